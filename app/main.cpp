@@ -1,0 +1,32 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSplashScreen>
+#include <QTextStream>
+
+#include "app/mainwindow.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+
+    QFile styleFile(QDir::currentPath() + "/style.css");
+    if (styleFile.exists() && styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream styleStream(&styleFile);
+        app.setStyleSheet(styleStream.readAll());
+    }
+
+    QSplashScreen splash(QPixmap(":/Splash.png"));
+    splash.show();
+
+    MainWindow w;
+
+    splash.showMessage("Doing nothing", Qt::AlignLeft, Qt::black);
+    QCoreApplication::processEvents();
+    splash.showMessage("Doing more nothing", Qt::AlignLeft, Qt::black);
+    QCoreApplication::processEvents();
+
+    splash.close();
+    w.show();
+    return app.exec();
+}

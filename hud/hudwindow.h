@@ -1,0 +1,76 @@
+#ifndef HUDWINDOW_H
+#define HUDWINDOW_H
+
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QPushButton;
+
+// Base of every overlay: a frameless, parentless tool window with four title buttons
+// (close, pin, settings, help) and a context menu. All its switchable state lives in
+// the window flags and the window opacity.
+class hudWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit hudWindow(QWidget *parent = nullptr);
+    ~hudWindow() override;
+
+    bool isFrameless() const;
+    bool isClickThrough() const;
+    bool isOnTop() const;
+
+    bool setOnTop(bool onTop);
+    bool toggleOnTop();
+    bool setClickThrough(bool on);
+    bool toggleClickThrough();
+    bool setFrameless(bool frameless);
+    bool toggleFrameless();
+    void setOpacity(float opacity);
+
+    QString windowSettings() const;
+    void applyWindowSettings(QString settings);
+
+    void hideForMinimize();
+    void restoreAfterMinimize();
+
+    virtual void showSettings(QPoint pos);
+    virtual void showHelp(QPoint pos);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    bool showCloseButton;
+    bool showPinButton;
+    bool showSettingsButton;
+    bool showHelpButton;
+    QList<QAction *> contextActions;
+
+protected slots:
+    void toggleFramelessCheck();
+
+private slots:
+    void closeButtonClicked();
+    void settingsButtonClicked();
+    void helpButtonClicked();
+    void pinButtonClicked();
+
+private:
+    bool hiddenForMinimize;
+    QPushButton *closeButton;
+    QPushButton *pinButton;
+    QPushButton *settingsButton;
+    QPushButton *helpButton;
+    QPixmap pinPixmap;
+    QPixmap unpinPixmap;
+    QAction *framelessAction;
+
+};
+
+#endif

@@ -1,0 +1,1 @@
+// Built-in resources are added here by the asset generator.
