@@ -1,0 +1,288 @@
+#include "hud/hudwindow.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegExp>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+// A borderless icon button of the title bar; it shows a blank face when its icon file is missing.
+QPushButton *makeTitleButton(QWidget *window, const QPixmap &pixmap, bool shown)
+{
+    auto *button = new QPushButton(QString(), window);
+    button->setStyleSheet("border:0px;");
+    button->setFixedSize(13, 15);
+    button->setIcon(QIcon(pixmap));
+    button->setIconSize(pixmap.size());
+    if (!shown)
+        button->hide();
+    return button;
+}
+} // namespace
+
+hudWindow::hudWindow(QWidget *parent)
+    : QWidget(nullptr), showCloseButton(true), showPinButton(true), showSettingsButton(true),
+      showHelpButton(true), hiddenForMinimize(false), closeButton(nullptr), pinButton(nullptr),
+      settingsButton(nullptr), helpButton(nullptr), framelessAction(nullptr)
+{
+    // An overlay is always a top-level window of its own, whoever asks for it.
+    Q_UNUSED(parent);
+
+    setFrameless(true);
+    setWindowFlags(windowFlags() | Qt::Tool);
+
+    const QString iconFolder = QDir::currentPath() + "/icons/";
+
+    closeButton = makeTitleButton(this, QPixmap(iconFolder + "close.png"), showCloseButton);
+    pinPixmap = QPixmap(iconFolder + "pin.png");
+    unpinPixmap = QPixmap(iconFolder + "unpin.png");
+    pinButton = makeTitleButton(this, pinPixmap, showPinButton);
+    settingsButton = makeTitleButton(this, QPixmap(iconFolder + "settings.png"), showSettingsButton);
+    helpButton = makeTitleButton(this, QPixmap(iconFolder + "qmark.png"), showHelpButton);
+
+    connect(closeButton, &QAbstractButton::clicked, this, &hudWindow::closeButtonClicked);
+    connect(settingsButton, &QAbstractButton::clicked, this, &hudWindow::settingsButtonClicked);
+    connect(helpButton, &QAbstractButton::clicked, this, &hudWindow::helpButtonClicked);
+    connect(pinButton, &QAbstractButton::clicked, this, &hudWindow::pinButtonClicked);
+}
+
+hudWindow::~hudWindow()
+{
+    // The subclass owns its context actions; the list only borrows them.
+    contextActions.clear();
+}
+
+bool hudWindow::isFrameless() const
+{
+    return windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+bool hudWindow::isClickThrough() const
+{
+    return windowFlags().testFlag(Qt::WindowTransparentForInput);
+}
+
+bool hudWindow::isOnTop() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool hudWindow::setOnTop(bool onTop)
+{
+    const bool wasVisible = isVisible();
+    Qt::WindowFlags flags = windowFlags() & ~Qt::WindowFullscreenButtonHint;
+    if (onTop)
+        flags = (flags & ~Qt::WindowStaysOnBottomHint) | Qt::WindowStaysOnTopHint;
+    else
+        flags = (flags & ~Qt::WindowStaysOnTopHint) | Qt::WindowStaysOnBottomHint;
+    setWindowFlags(flags);
+    // setWindowFlags hides a shown window.
+    if (wasVisible)
+        show();
+    return onTop;
+}
+
+bool hudWindow::toggleOnTop()
+{
+    return setOnTop(!isOnTop());
+}
+
+bool hudWindow::setClickThrough(bool on)
+{
+    const bool wasVisible = isVisible();
+    if (on) {
+        closeButton->hide();
+        pinButton->hide();
+        settingsButton->hide();
+        helpButton->hide();
+        setWindowFlags(windowFlags() | Qt::WindowTransparentForInput);
+    } else {
+        if (showCloseButton)
+            closeButton->show();
+        if (showPinButton)
+            pinButton->show();
+        if (showSettingsButton)
+            settingsButton->show();
+        if (showHelpButton)
+            helpButton->show();
+        setWindowFlags(windowFlags() & ~Qt::WindowTransparentForInput);
+    }
+    if (wasVisible)
+        show();
+    return on;
+}
+
+bool hudWindow::toggleClickThrough()
+{
+    return setClickThrough(!isClickThrough());
+}
+
+bool hudWindow::setFrameless(bool frameless)
+{
+    const bool wasVisible = isVisible();
+    if (frameless)
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    else
+        setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    if (wasVisible)
+        show();
+    return frameless;
+}
+
+bool hudWindow::toggleFrameless()
+{
+    return setFrameless(!isFrameless());
+}
+
+void hudWindow::setOpacity(float opacity)
+{
+    setWindowOpacity(opacity);
+}
+
+QString hudWindow::windowSettings() const
+{
+    return QString::number(pos().x()) + "," + QString::number(pos().y()) + "," + QString::number(width()) +
+           "," + QString::number(height()) + "," + QString::number(windowOpacity(), 'g', 6) + "," +
+           (isVisible() ? "1" : "0") + "," + (isClickThrough() ? "1" : "0");
+}
+
+void hudWindow::applyWindowSettings(QString settings)
+{
+    QRegExp pattern("(.*),(.*),(.*),(.*),(.*),(.*),(.*)");
+    if (pattern.indexIn(settings, 0) < 0)
+        return;
+
+    move(pattern.cap(1).toInt(), pattern.cap(2).toInt());
+    resize(pattern.cap(3).toInt(), pattern.cap(4).toInt());
+    setWindowOpacity(pattern.cap(5).toFloat());
+
+    // Only the flag: the main window sets the title buttons afterwards through setClickThrough.
+    if (pattern.cap(7) == "1")
+        setWindowFlags(windowFlags() | Qt::WindowTransparentForInput);
+    else
+        setWindowFlags(windowFlags() & ~Qt::WindowTransparentForInput);
+
+    if (pattern.cap(6) == "1")
+        show();
+    else
+        hide();
+}
+
+void hudWindow::hideForMinimize()
+{
+    if (!isVisible())
+        return;
+    hiddenForMinimize = true;
+    hide();
+}
+
+void hudWindow::restoreAfterMinimize()
+{
+    if (!hiddenForMinimize)
+        return;
+    hiddenForMinimize = false;
+    show();
+}
+
+void hudWindow::showSettings(QPoint pos)
+{
+    Q_UNUSED(pos);
+}
+
+void hudWindow::showHelp(QPoint pos)
+{
+    Q_UNUSED(pos);
+}
+
+void hudWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+
+    // Right to left from the top-right corner; a switched-off button leaves no gap.
+    int x = width() - 5;
+    const struct
+    {
+        QPushButton *button;
+        bool shown;
+    } buttons[] = {{closeButton, showCloseButton},
+                   {pinButton, showPinButton},
+                   {settingsButton, showSettingsButton},
+                   {helpButton, showHelpButton}};
+    for (const auto &entry : buttons) {
+        if (entry.shown) {
+            x -= std::max(entry.button->width(), 13);
+            entry.button->move(x, 5);
+            entry.button->raise();
+        } else {
+            entry.button->hide();
+        }
+    }
+}
+
+void hudWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    framelessAction = new QAction(this);
+    if (isFrameless()) {
+        framelessAction->setText(tr("Turn off &Frameless"));
+        framelessAction->setStatusTip(tr("Turn off Frameless"));
+    } else {
+        framelessAction->setText(tr("Turn on &Frameless"));
+        framelessAction->setStatusTip(tr("Turn on Frameless"));
+    }
+    connect(framelessAction, &QAction::triggered, this, &hudWindow::toggleFramelessCheck);
+
+    QPointer<QAction> action = framelessAction;
+    {
+        QMenu menu(this);
+        menu.addAction(framelessAction);
+        menu.addSeparator();
+        for (QAction *extra : qAsConst(contextActions))
+            menu.addAction(extra);
+        menu.exec(event->globalPos());
+    }
+
+    // A fresh entry is made at every opening, so the closed menu's entry would only pile up.
+    if (action) {
+        if (framelessAction == action)
+            framelessAction = nullptr;
+        delete action;
+    }
+}
+
+void hudWindow::toggleFramelessCheck()
+{
+    toggleFrameless();
+}
+
+void hudWindow::closeButtonClicked()
+{
+    hide();
+    close();
+}
+
+void hudWindow::settingsButtonClicked()
+{
+    showSettings(QCursor::pos());
+}
+
+void hudWindow::helpButtonClicked()
+{
+    showHelp(QCursor::pos());
+}
+
+void hudWindow::pinButtonClicked()
+{
+    toggleFrameless();
+    pinButton->setFixedSize(13, 13);
+    const QPixmap &pixmap = isFrameless() ? pinPixmap : unpinPixmap;
+    pinButton->setIcon(QIcon(pixmap));
+    pinButton->setIconSize(pixmap.size());
+}
