@@ -1,8 +1,19 @@
 #ifndef HUDCLOCK_H
 #define HUDCLOCK_H
 
+#include "hud/clock/clockevent.h"
 #include "hud/hudwindow.h"
 
+#include <QButtonGroup>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QSoundEffect;
+class QTimerEvent;
+class Ui_hudClock;
 class settingsStore;
 class notificationManager;
 
@@ -16,6 +27,48 @@ public:
     ~hudClock() override;
 
     void setAlarmVolume(float volume);
+
+    // Lists a record if it begins within the look-ahead; file events are first moved to local time.
+    void addEvent(clockEvent event);
+    void addTimer(QString name, int seconds);
+
+    // Listed events and their row labels, parallel, in listing order.
+    const QList<clockEvent> &eventList() const { return events; }
+    const QList<QLabel *> &rowLabels() const { return eventLabels; }
+    QSoundEffect *alarm() const { return alarmSound; }
+    int utcOffsetHours() const { return localUtcOffset; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void showSettings(QPoint pos) override;
+
+private slots:
+    void removeButtonGroupClicked(int eventID);
+    void addTimerActionClicked();
+    void plusButtonGroupClicked(int eventID);
+    void infoButtonGroupClicked(int eventID);
+
+private:
+    void loadEvents();
+    void loadEventFile(QString fileName);
+    void raiseWarning(int index, int minutes);
+    QPushButton *makeRowButton(const QString &image);
+
+    int eventCounter;
+    std::unique_ptr<Ui_hudClock> ui;
+    int clockTimerId;
+    int localUtcOffset;
+    QLocale locale;
+    QList<clockEvent> events;
+    QList<QLabel *> eventLabels;
+    QButtonGroup plusButtonGroup;
+    QButtonGroup removeButtonGroup;
+    QButtonGroup infoButtonGroup;
+    QString lastTimerName;
+    QString lastTimerAmount;
+    settingsStore *settings;
+    QSoundEffect *alarmSound;
+    notificationManager *notifications;
 };
 
 #endif
