@@ -1,1 +1,0 @@
-// Built-in resources are added here by the asset generator.
