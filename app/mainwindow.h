@@ -86,6 +86,11 @@ private:
     void saveAllWindowSettings();
     void restoreAllWindowSettings();
 
+    // Asks for the CSV file name: parent, caption, start folder, filter. The file dialog by default;
+    // tests put their own answer here.
+    using saveFileNameFunction = QString (*)(QWidget *, const QString &, const QString &, const QString &);
+    static saveFileNameFunction saveFileNameHook;
+
     // Follower (log/)
     void beginParseBatch();
     void endParseBatch();
