@@ -54,6 +54,7 @@ class Session:
     def start(self):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.proc = subprocess.Popen([self.args.exe], cwd=self.folder, env=env,
                                      stdout=open(os.path.join(self.tmp, "stdout.txt"), "w"),
                                      stderr=subprocess.STDOUT)
@@ -116,38 +117,80 @@ class Session:
     def type_text(self, text):
         self.x("xdotool", "type", "--delay", "20", text)
 
-    def show_tab(self, wid, steps_down):
-        """Picks a page of the main window through its right-click menu, "View Tab"."""
-        x, y, w, h = self.geometry(wid)
-        self.click(x + w - 20, y + h - 30, button=3)
-        time.sleep(0.6)
-        self.key("Down", "Down", "Right")
-        time.sleep(0.4)
-        self.key(*(["Down"] * steps_down), "Return")
-        time.sleep(0.5)
+    # --- what the windows show, read through the accessibility bus ---------------------
+    def app_node(self, timeout=10):
+        import pyatspi
+        end = time.time() + timeout
+        while time.time() < end:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.name == "tarnwick":
+                    return app
+            time.sleep(0.3)
+        raise RuntimeError("the program is not on the accessibility bus")
 
-    def export_visible(self, wid, path):
-        """Exports what the main window shows through "&Export" -> "&Current Visible Table (csv)"."""
-        if os.path.exists(path):
-            os.remove(path)
-        x, y, w, h = self.geometry(wid)
-        self.click(x + 22, y + 9)
-        time.sleep(0.6)
-        self.key("Down", "Return")
-        dialog = self.wait_window("^Save as csv$", timeout=10)
-        time.sleep(0.8)
-        self.x("xdotool", "windowactivate", "--sync", str(dialog))
-        self.key("ctrl+a")
-        self.type_text(path)
-        self.key("Return")
-        end = time.time() + 10
-        while time.time() < end and not os.path.exists(path):
-            time.sleep(0.2)
-        time.sleep(0.3)
-        if not os.path.exists(path):
-            raise RuntimeError("the export wrote no file")
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()
+    def window_node(self, title_pattern):
+        app = self.app_node()
+        for i in range(app.childCount):
+            win = app.getChildAtIndex(i)
+            if win is not None and re.search(title_pattern, win.name or ""):
+                return win
+        raise RuntimeError("no window %r on the accessibility bus" % title_pattern)
+
+    @staticmethod
+    def find(node, role, depth=0):
+        """Every descendant with the role name given, depth first, in child order."""
+        found = []
+        if depth > 12 or node is None:
+            return found
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is None:
+                continue
+            if child.getRoleName() == role:
+                found.append(child)
+            found.extend(Session.find(child, role, depth + 1))
+        return found
+
+    def tabs(self, window):
+        """(tab texts, page nodes) of the first tab widget of a window."""
+        tab_list = self.find(window, "page tab list")[0]
+        names = [t.name for t in self.find(tab_list, "page tab")]
+        pages = self.find(window, "layered pane")[0]
+        return names, [pages.getChildAtIndex(i) for i in range(pages.childCount)]
+
+    def list_items(self, node):
+        lists = [node] if node.getRoleName() == "list" else self.find(node, "list")
+        return [item.name for item in self.find(lists[0], "list item")] if lists else []
+
+    def table_rows(self, node):
+        tables = [node] if node.getRoleName() == "table" else self.find(node, "table")
+        if not tables:
+            return []
+        table = tables[0].queryTable()
+        return [[(table.getAccessibleAt(r, c).name if table.getAccessibleAt(r, c) else "")
+                 for c in range(table.nColumns)] for r in range(table.nRows)]
+
+    def main_page(self, character, tab_text):
+        names, pages = self.tabs(self.window_node("^Tarnwick - " + re.escape(character)))
+        return pages[names.index(tab_text)]
+
+    # --- sound ---------------------------------------------------------------------------
+    def record_peak(self, seconds, action=None):
+        """Records the null sink's monitor while `action` runs; the loudest sample, 0..32767."""
+        rec = subprocess.Popen(["parec", "--device=tarnwick_null.monitor", "--raw", "--format=s16le",
+                                "--channels=2", "--rate=44100", "--latency-msec=20"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        if action:
+            action()
+        time.sleep(seconds)
+        rec.terminate()
+        data = rec.communicate()[0]
+        import array
+        samples = array.array("h", data[: len(data) // 2 * 2])
+        return max((abs(v) for v in samples), default=0)
 
     # --- results -----------------------------------------------------------------------
     def check(self, condition, what):
