@@ -3,7 +3,15 @@
 
 #include "hud/hudwindow.h"
 
+#include <QList>
+
+class QToolButton;
+class combatTracker;
 class settingsStore;
+
+namespace Ui {
+class hudCombat;
+}
 
 // Combat statistics per location: a "Default" tab that counts every combat line and one
 // tab per location entered or opened with "+".
@@ -23,6 +31,19 @@ public:
 
 private slots:
     void newLocationButton();
+
+private:
+    void addTracker(const QString &name);
+
+    QToolButton *newTabButton;
+    int counter;
+    Ui::hudCombat *ui;
+    settingsStore *settings;
+    QList<combatTracker *> trackers;
+    combatTracker *current;
+    combatTracker *defaultTracker;
+    // A parse batch is running: every table keeps its sorting off until it ends.
+    bool batchRunning;
 };
 
 #endif

@@ -1,0 +1,36 @@
+#ifndef COMBATTRACKER_H
+#define COMBATTRACKER_H
+
+#include <QString>
+
+class QTableWidget;
+class settingsStore;
+
+// The combat statistics of one location, kept in a table: one row per source, target and
+// skill with the damage summed, the events counted and the average per event.
+class combatTracker
+{
+public:
+    combatTracker();
+    combatTracker(QString name, QTableWidget *table, settingsStore *settings);
+
+    QString name() const;
+    void setSortingEnabled(bool on);
+
+    // Adds to the first row whose compared cells equal the given key, or appends a row.
+    void updateRow(const QString &source, const QString &target, const QString &skill, int amount,
+                   bool addDamage, bool addCount, bool addAvg, bool matchSource, bool matchTarget,
+                   bool matchSkill);
+
+    // Reads one combat line and updates at most one row.
+    void processLine(QString line);
+
+    enum Column { SourceColumn, TargetColumn, SkillColumn, DamageColumn, CountColumn, AvgColumn };
+
+private:
+    settingsStore *settings;
+    QString locationName;
+    QTableWidget *table;
+};
+
+#endif
