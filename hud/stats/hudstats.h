@@ -3,7 +3,14 @@
 
 #include "hud/hudwindow.h"
 
+#include <QHash>
+#include <QString>
+
 class QDateTime;
+
+namespace Ui {
+class hudStats;
+}
 
 // Shows the character statistics that the game writes in answer to /stats.
 class hudStats : public hudWindow
@@ -16,6 +23,15 @@ public:
 
     void parseStats(QString text, QDateTime date);
     int adventurerLevel();
+    int producerLevel();
+    QString stat(QString name);
+
+private:
+    void addStat(QString name, QString value);
+    void updateOverview();
+
+    Ui::hudStats *ui;
+    QHash<QString, QString> stats; // as cut from the latest /stats output
 };
 
 #endif
