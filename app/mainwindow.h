@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "log/chatline.h"
 #include "notify/notificationmanager.h"
 #include "settings/settingsstore.h"
 
@@ -94,6 +95,9 @@ private:
     // Follower (log/)
     void beginParseBatch();
     void endParseBatch();
+    void followLog();
+    void checkChangeOfDay();
+    void switchLogFile(const QString &fileName);
     void readNewLines();
     void runBatch();
 
@@ -145,7 +149,7 @@ private:
     // Follower state beyond the log file itself (log/).
     bool batchRunning = false; // a tick arriving inside a batch waits for its end
     bool tickHeldBack = false;
-    QByteArray partialLine; // the game's last line, until its line end arrives
+    chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
 };
 
 #endif

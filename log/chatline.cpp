@@ -98,10 +98,12 @@ QString enteredLocation(const QString &body)
     return from == -1 ? rest : rest.left(from - 1);
 }
 
-QString slainName(const QString &body)
+std::optional<QString> slainName(const QString &body)
 {
     const int k = body.indexOf(QLatin1String("has been slain by "));
-    return k > 0 ? body.left(k - 1) : QString();
+    if (k <= 0)
+        return std::nullopt;
+    return body.left(k - 1);
 }
 
 bool isWhisperTo(const QString &body, const QString &characterName)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QTextCodec;
 
@@ -48,8 +49,9 @@ bool isCombat(const QString &body);
 // The location of an "Entering ..." body.
 QString enteredLocation(const QString &body);
 
-// The creature of a "X has been slain by Y" body; empty when the body names none.
-QString slainName(const QString &body);
+// The creature of a "X has been slain by Y" body; nothing when the marker with its
+// trailing blank is missing or stands at the very start.
+std::optional<QString> slainName(const QString &body);
 
 bool isWhisperTo(const QString &body, const QString &characterName);
 

@@ -17,8 +17,10 @@ private slots:
     void parseDate();
     void classify_data();
     void classify();
-    void fields_data();
-    void fields();
+    void location_data();
+    void location();
+    void kill_data();
+    void kill();
     void whisper_data();
     void whisper();
     void unmatchedText();
@@ -37,31 +39,26 @@ void testChatLine::split_data()
     QTest::addColumn<bool>("dated");
     QTest::addColumn<QString>("dateText");
     QTest::addColumn<QString>("body");
+    auto dated = [](const char *name, const QString &line, const QString &date, const QString &body) {
+        QTest::newRow(name) << line << true << date << body;
+    };
+    auto undated = [](const char *name, const QString &line) {
+        QTest::newRow(name) << line << false << QString() << QString();
+    };
 
-    QTest::newRow("usual") << "[10/2/2016 3:04:05 PM] Bob: hi" << true << "10/2/2016 3:04:05 PM"
-                           << "Bob: hi";
+    dated("usual", "[10/2/2016 3:04:05 PM] Bob: hi", "10/2/2016 3:04:05 PM", "Bob: hi");
     // The character after "]" is skipped whatever it is.
-    QTest::newRow("no blank") << "[d]xBody" << true << "d"
-                              << "Body";
-    QTest::newRow("empty body") << "[d]" << true << "d"
-                                << "";
-    QTest::newRow("one after") << "[d] " << true << "d"
-                               << "";
-    QTest::newRow("empty date") << "[] text" << true << ""
-                                << "text";
-    QTest::newRow("first ] counts") << "[a] b] c" << true << "a"
-                                    << "b] c";
-    QTest::newRow("] at 29") << "[" + QString(28, 'a') + "] body" << true << QString(28, 'a') << "body";
-    QTest::newRow("] at 30") << "[" + QString(29, 'a') + "] body" << false << ""
-                             << "";
-    QTest::newRow("no ]") << "[10/2/2016 3:04:05 PM Bob: hi" << false << ""
-                          << "";
-    QTest::newRow("no [") << "10/2/2016] Bob: hi" << false << ""
-                          << "";
-    QTest::newRow("blank first") << " [d] Bob: hi" << false << ""
-                                 << "";
-    QTest::newRow("empty") << "" << false << ""
-                           << "";
+    dated("no blank", "[d]xBody", "d", "Body");
+    dated("empty body", "[d]", "d", "");
+    dated("only a blank after", "[d] ", "d", "");
+    dated("empty date", "[] text", "", "text");
+    dated("first ] counts", "[a] b] c", "a", "b] c");
+    dated("] at 29", "[" + QString(28, 'a') + "] body", QString(28, 'a'), "body");
+    undated("] at 30", "[" + QString(29, 'a') + "] body");
+    undated("no ]", "[10/2/2016 3:04:05 PM Bob: hi");
+    undated("no [", "10/2/2016] Bob: hi");
+    undated("blank first", " [d] Bob: hi");
+    undated("empty", "");
 }
 
 void testChatLine::split()
@@ -83,16 +80,19 @@ void testChatLine::parseDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("expected");
+    auto row = [](const char *name, const QString &text, const QDateTime &expected) {
+        QTest::newRow(name) << text << expected;
+    };
 
     const QDateTime afternoon(QDate(2016, 10, 2), QTime(15, 4, 5));
-    QTest::newRow("12-hour") << "10/2/2016 3:04:05 PM" << afternoon;
-    QTest::newRow("12-hour lower case") << "10/2/2016 3:04:05 pm" << afternoon;
-    QTest::newRow("12-hour morning") << "1/9/2017 11:59:00 AM" << QDateTime(QDate(2017, 1, 9), QTime(11, 59));
-    QTest::newRow("24-hour") << "10/2/2016 15:04:05" << afternoon;
-    QTest::newRow("24-hour padded") << "02/03/2016 07:08:09" << QDateTime(QDate(2016, 2, 3), QTime(7, 8, 9));
-    QTest::newRow("not a date") << "yesterday" << QDateTime();
-    QTest::newRow("impossible day") << "2/30/2016 15:04:05" << QDateTime();
-    QTest::newRow("empty") << "" << QDateTime();
+    row("12-hour", "10/2/2016 3:04:05 PM", afternoon);
+    row("12-hour lower case", "10/2/2016 3:04:05 pm", afternoon);
+    row("12-hour morning", "1/9/2017 11:59:00 AM", QDateTime(QDate(2017, 1, 9), QTime(11, 59)));
+    row("24-hour", "10/2/2016 15:04:05", afternoon);
+    row("24-hour padded", "02/03/2016 07:08:09", QDateTime(QDate(2016, 2, 3), QTime(7, 8, 9)));
+    row("not a date", "yesterday", QDateTime());
+    row("impossible day", "2/30/2016 15:04:05", QDateTime());
+    row("empty", "", QDateTime());
 }
 
 void testChatLine::parseDate()
@@ -106,70 +106,63 @@ void testChatLine::classify_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<route>("expected");
+    auto row = [](const char *name, const QString &body, route expected) {
+        QTest::newRow(name) << body << expected;
+    };
 
-    QTest::newRow("entering") << "Entering Novia from Owl's Head" << route::location;
-    QTest::newRow("entering not at start") << "Bob is Entering Novia" << route::unmatched;
+    row("entering", "Entering Novia from Owl's Head", route::location);
+    row("entering not at start", "Bob is Entering Novia", route::unmatched);
 
-    QTest::newRow("hits") << "Bob attacks Wolf and hits, dealing 5 points of damage." << route::combat;
-    QTest::newRow("out of reach") << "Bob attacks Wolf but Wolf is out of reach." << route::combat;
-    QTest::newRow("attacks alone") << "Bob attacks the problem" << route::unmatched;
-    QTest::newRow("hits without attacks") << "Bob strikes and hits, dealing 5" << route::unmatched;
-    QTest::newRow("missed") << "Wolf tried to attack Bob and missed." << route::combat;
-    QTest::newRow("dodges") << "Wolf tried to attack Bob but Bob dodges." << route::combat;
-    QTest::newRow("blocked") << "Wolf tried to attack Bob but was blocked" << route::combat;
-    QTest::newRow("tried alone") << "Wolf tried to attack Bob" << route::unmatched;
-    QTest::newRow("healed") << "Bob is healed for 30 points of health." << route::combat;
-    QTest::newRow("healed alone") << "Bob is healed" << route::unmatched;
-    QTest::newRow("slain") << "A skeleton has been slain by Bob" << route::combat;
-    QTest::newRow("slain at end") << "A skeleton has been slain by" << route::combat;
-    QTest::newRow("chaotic feedback")
-        << "Bob takes 4 points of damage from Chaotic Feedback" << route::combat;
-    QTest::newRow("tap soul focus") << "Bob drained 3 points of focus by Tap Soul." << route::combat;
-    QTest::newRow("tap soul damage") << "Wolf takes 3 points of damage from Tap Soul." << route::combat;
-    QTest::newRow("combat markers are case-sensitive")
-        << "A skeleton Has Been Slain By Bob" << route::unmatched;
+    row("hits", "Bob attacks Wolf and hits, dealing 5 points of damage.", route::combat);
+    row("out of reach", "Bob attacks Wolf but Wolf is out of reach.", route::combat);
+    row("attacks alone", "Bob attacks the problem", route::unmatched);
+    row("hits without attacks", "Bob strikes and hits, dealing 5", route::unmatched);
+    row("missed", "Wolf tried to attack Bob and missed.", route::combat);
+    row("dodges", "Wolf tried to attack Bob but Bob dodges.", route::combat);
+    row("blocked", "Wolf tried to attack Bob but was blocked", route::combat);
+    row("tried alone", "Wolf tried to attack Bob", route::unmatched);
+    row("healed", "Bob is healed for 30 points of health.", route::combat);
+    row("healed alone", "Bob is healed", route::unmatched);
+    row("slain", "A skeleton has been slain by Bob", route::combat);
+    row("slain at end", "A skeleton has been slain by", route::combat);
+    row("chaotic feedback", "Bob takes 4 points of damage from Chaotic Feedback", route::combat);
+    row("tap soul focus", "Bob drained 3 points of focus by Tap Soul.", route::combat);
+    row("tap soul damage", "Wolf takes 3 points of damage from Tap Soul.", route::combat);
+    row("markers are case-sensitive", "A skeleton Has Been Slain By Bob", route::unmatched);
 
-    QTest::newRow("salvage") << "Successfully salvaged an item (Iron Sword ) for Iron Ingot x3."
-                             << route::salvage;
-    QTest::newRow("sale") << "Good news! The item Sword sold and can be collected at the bank" << route::sale;
-    QTest::newRow("sale half") << "Good news! The item Sword sold" << route::unmatched;
-    QTest::newRow("crafted") << "Item crafted: Iron Sword" << route::crafting;
-    QTest::newRow("destroyed") << "Your sword was destroyed during crafting." << route::crafting;
-    QTest::newRow("inventory") << "Item Iron Ore added to inventory." << route::inventory;
-    QTest::newRow("secondary durability")
-        << "Your boots take 2 damage to secondary durability" << route::inventory;
-    QTest::newRow("primary durability")
-        << "Your boots take 2 damage to primary durability" << route::inventory;
-    QTest::newRow("caught nothing") << "You caught nothing" << route::fishing;
-    QTest::newRow("fish") << "You gained an item Trout from fishing" << route::fishing;
-    QTest::newRow("gained alone") << "You gained an item Trout" << route::unmatched;
-    QTest::newRow("offline") << "Alice is now offline" << route::logOff;
-    QTest::newRow("online") << "Alice is now online" << route::logOn;
-    QTest::newRow("skill") << "Your skill in Bows has increased to level 4" << route::skillGain;
-    QTest::newRow("stats") << "AdventurerLevel: 40 GameTime: 100" << route::stats;
-    QTest::newRow("chat") << "Alice: hi" << route::chat;
-    QTest::newRow("no damage") << "The wall takes no damage" << route::noDamage;
-    QTest::newRow("nothing") << "The sun rises" << route::unmatched;
-    QTest::newRow("empty") << "" << route::unmatched;
+    row("salvage", "Successfully salvaged an item (Iron Sword ) for Iron Ingot x3.", route::salvage);
+    row("sale", "Good news! The item Sword sold and can be collected at the bank", route::sale);
+    row("sale half", "Good news! The item Sword sold", route::unmatched);
+    row("crafted", "Item crafted: Iron Sword", route::crafting);
+    row("destroyed", "Your sword was destroyed during crafting.", route::crafting);
+    row("inventory", "Item Iron Ore added to inventory.", route::inventory);
+    row("secondary durability", "Your boots take 2 damage to secondary durability", route::inventory);
+    row("primary durability", "Your boots take 2 damage to primary durability", route::inventory);
+    row("caught nothing", "You caught nothing", route::fishing);
+    row("fish", "You gained an item Trout from fishing", route::fishing);
+    row("gained alone", "You gained an item Trout", route::unmatched);
+    row("offline", "Alice is now offline", route::logOff);
+    row("online", "Alice is now online", route::logOn);
+    row("skill", "Your skill in Bows has increased to level 4", route::skillGain);
+    row("stats", "AdventurerLevel: 40 GameTime: 100", route::stats);
+    row("chat", "Alice: hi", route::chat);
+    row("no damage", "The wall takes no damage", route::noDamage);
+    row("nothing", "The sun rises", route::unmatched);
+    row("empty", "", route::unmatched);
 
     // The first test that holds decides.
-    QTest::newRow("entering beats combat")
-        << "Entering the fray, Bob attacks Wolf and hits, dealing 5" << route::location;
-    QTest::newRow("combat beats chat") << "Bob: Wolf has been slain by Bob" << route::combat;
-    QTest::newRow("salvage beats sale")
-        << "Successfully salvaged an item (Good news! The item x) can be collected at the bank"
-        << route::salvage;
-    QTest::newRow("sale beats chat")
-        << "Good news! The item Sword (x1) can be collected at the bank: 100 gold" << route::sale;
-    QTest::newRow("crafting beats inventory")
-        << "Item crafted: Nail. Item Nail added to inventory" << route::crafting;
-    QTest::newRow("inventory beats fishing")
-        << "Item Trout added to inventory. You caught nothing" << route::inventory;
-    QTest::newRow("offline beats online") << "Alice is now online, Bob is now offline" << route::logOff;
-    QTest::newRow("online beats whisper") << "Alice: (To Bob) is now online" << route::logOn;
-    QTest::newRow("skill beats chat") << "Note: your skill Bows has increased to level 4" << route::skillGain;
-    QTest::newRow("stats beats chat") << "AdventurerLevel: 40 GameTime: 100" << route::stats;
-    QTest::newRow("chat beats no damage") << "Bob: it takes no damage" << route::chat;
+    row("entering beats combat", "Entering the fray, Bob attacks Wolf and hits, dealing 5", route::location);
+    row("combat beats chat", "Bob: Wolf has been slain by Bob", route::combat);
+    row("salvage beats sale",
+        "Successfully salvaged an item (Good news! The item x) can be collected at the bank", route::salvage);
+    row("sale beats chat", "Good news! The item Sword (x1) can be collected at the bank: 100 gold",
+        route::sale);
+    row("crafting beats inventory", "Item crafted: Nail. Item Nail added to inventory", route::crafting);
+    row("inventory beats fishing", "Item Trout added to inventory. You caught nothing", route::inventory);
+    row("offline beats online", "Alice is now online, Bob is now offline", route::logOff);
+    row("online beats whisper", "Alice: (To Bob) is now online", route::logOn);
+    row("skill beats chat", "Note: your skill Bows has increased to level 4", route::skillGain);
+    row("chat beats no damage", "Bob: it takes no damage", route::chat);
 }
 
 void testChatLine::classify()
@@ -179,47 +172,54 @@ void testChatLine::classify()
     QCOMPARE(chatLine::classify(body), expected);
 }
 
-void testChatLine::fields_data()
+void testChatLine::location_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("location");
-    QTest::addColumn<QString>("slain");
+    auto row = [](const char *name, const QString &body, const QString &location) {
+        QTest::newRow(name) << body << location;
+    };
 
-    QTest::newRow("entering from") << "Entering Novia from Owl's Head"
-                                   << "Novia"
-                                   << "";
-    QTest::newRow("entering alone") << "Entering Novia"
-                                    << "Novia"
-                                    << "";
-    QTest::newRow("entering from at once") << "Entering from here"
-                                           << "from here"
-                                           << "";
-    QTest::newRow("entering nothing") << "Entering"
-                                      << ""
-                                      << "";
-    QTest::newRow("kill") << "A skeleton has been slain by Bob"
-                          << ""
-                          << "A skeleton";
-    QTest::newRow("kill at start") << "has been slain by Bob"
-                                   << ""
-                                   << "";
-    QTest::newRow("slain at end") << "A skeleton has been slain by"
-                                  << ""
-                                  << "";
-    QTest::newRow("one letter") << "X has been slain by Bob"
-                                << ""
-                                << "X";
+    row("from", "Entering Novia from Owl's Head", "Novia");
+    row("alone", "Entering Novia", "Novia");
+    // "from" right at the start: a length of -1 keeps the whole rest.
+    row("from at once", "Entering from here", "from here");
+    row("nothing after", "Entering", "");
 }
 
-void testChatLine::fields()
+void testChatLine::location()
 {
     QFETCH(QString, body);
     QFETCH(QString, location);
-    QFETCH(QString, slain);
+    QCOMPARE(chatLine::enteredLocation(body), location);
+}
 
-    if (body.startsWith("Entering"))
-        QCOMPARE(chatLine::enteredLocation(body), location);
-    QCOMPARE(chatLine::slainName(body), slain);
+void testChatLine::kill_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QString>("name");
+    auto row = [](const char *name, const QString &body, bool killed, const QString &creature) {
+        QTest::newRow(name) << body << killed << creature;
+    };
+
+    row("kill", "A skeleton has been slain by Bob", true, "A skeleton");
+    row("one letter", "X has been slain by Bob", true, "X");
+    row("blank only", " has been slain by Bob", true, "");
+    row("marker at start", "has been slain by Bob", false, "");
+    row("marker at end", "A skeleton has been slain by", false, "");
+}
+
+void testChatLine::kill()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, killed);
+    QFETCH(QString, name);
+
+    const std::optional<QString> creature = chatLine::slainName(body);
+    QCOMPARE(creature.has_value(), killed);
+    if (killed)
+        QCOMPARE(*creature, name);
 }
 
 void testChatLine::whisper_data()
@@ -227,15 +227,14 @@ void testChatLine::whisper_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("character");
     QTest::addColumn<bool>("whisper");
+    auto row = [](const char *name, const QString &body, const QString &character, bool whisper) {
+        QTest::newRow(name) << body << character << whisper;
+    };
 
-    QTest::newRow("to me") << "Alice: hi (To Bob)"
-                           << "Bob" << true;
-    QTest::newRow("to someone else") << "Alice: hi (To Bobby)"
-                                     << "Bob" << false;
-    QTest::newRow("case matters") << "Alice: hi (to Bob)"
-                                  << "Bob" << false;
-    QTest::newRow("no name set") << "Alice: hi (To )"
-                                 << "" << true;
+    row("to me", "Alice: hi (To Bob)", "Bob", true);
+    row("to someone else", "Alice: hi (To Bobby)", "Bob", false);
+    row("case matters", "Alice: hi (to Bob)", "Bob", false);
+    row("no name set", "Alice: hi (To )", "", true);
 }
 
 void testChatLine::whisper()
@@ -259,41 +258,20 @@ void testChatLine::salvage_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("material");
     QTest::addColumn<QString>("amount");
+    auto row = [](const char *name, const QString &line, const QString &item, const QString &material,
+                  const QString &amount) { QTest::newRow(name) << line << item << material << amount; };
 
-    QTest::newRow("usual")
-        << "[10/2/2016 3:04:05 PM] Successfully salvaged an item (Iron Sword ) for Iron Ingot x3."
-        << "Iron Sword"
-        << "Iron Ingot"
-        << "3";
-    QTest::newRow("x in names") << "[d] Successfully salvaged an item (Axe ) for Wax x12."
-                                << "Axe"
-                                << "Wax"
-                                << "12";
-    // Missing punctuation: every cut still lands inside the text.
-    QTest::newRow("no paren") << "Successfully salvaged"
-                              << "Successfully salvaged"
-                              << "essfully salvaged"
-                              << "essfully salvage";
-    QTest::newRow("no for") << "(Sword ) Ingot x3."
-                            << "Sword"
-                            << "d ) Ingot"
-                            << "3";
-    QTest::newRow("no x") << "(Sword ) for Ingot 3."
-                          << "Sword"
-                          << "Ingot 3."
-                          << "Ingot 3";
-    QTest::newRow("empty") << ""
-                           << ""
-                           << ""
-                           << "";
-    QTest::newRow("only paren") << "("
-                                << ""
-                                << ""
-                                << "";
-    QTest::newRow("x first") << "(a) for x"
-                             << ""
-                             << "x"
-                             << "";
+    row("usual", "[10/2/2016 3:04:05 PM] Successfully salvaged an item (Iron Sword ) for Iron Ingot x3.",
+        "Iron Sword", "Iron Ingot", "3");
+    row("x in names", "[d] Successfully salvaged an item (Axe ) for Wax x12.", "Axe", "Wax", "12");
+    // Missing punctuation counts as index -1: every cut still lands inside the text.
+    row("no paren", "Successfully salvaged", "Successfully salvaged", "essfully salvaged",
+        "essfully salvage");
+    row("no for", "(Sword ) Ingot x3.", "Sword", "d ) Ingot", "3");
+    row("no x", "(Sword ) for Ingot 3.", "Sword", "Ingot 3.", "Ingot 3");
+    row("x first", "(a) for x", "", "x", "");
+    row("only paren", "(", "", "", "");
+    row("empty", "", "", "", "");
 }
 
 void testChatLine::salvage()
@@ -313,21 +291,20 @@ void testChatLine::splitter_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
+    auto row = [](const char *name, const QByteArray &bytes, const QStringList &lines) {
+        QTest::newRow(name) << bytes << lines;
+    };
+    const QChar replacement(QChar::ReplacementCharacter);
 
-    QTest::newRow("one") << QByteArray("abc\n") << QStringList{"abc"};
-    QTest::newRow("crlf") << QByteArray("abc\r\ndef\r\n") << QStringList{"abc", "def"};
-    QTest::newRow("lone cr stays") << QByteArray("a\rb\n") << QStringList{"a\rb"};
-    QTest::newRow("empty lines") << QByteArray("\n\nx\n") << QStringList{"", "", "x"};
-    QTest::newRow("utf-8") << QByteArray("Gr\xc3\xbc\xc3\x9f Gott\n")
-                           << QStringList{QString::fromUtf8("Grüß Gott")};
-    QTest::newRow("bom at start") << QByteArray("\xef\xbb\xbfhello\n") << QStringList{"hello"};
-    QTest::newRow("invalid utf-8") << QByteArray("a\xff\xfe b\n")
-                                   << QStringList{QString::fromUtf8("a\xff\xfe b")};
-    QTest::newRow("cut sequence before end")
-        << QByteArray("ab\xc3\nnext\n")
-        << QStringList{QString("ab") + QChar(QChar::ReplacementCharacter), "next"};
-    QTest::newRow("nul and controls")
-        << QByteArray("a\0b\x01\x1b\n", 6) << QStringList{QString::fromLatin1("a\0b\x01\x1b", 5)};
+    row("one", "abc\n", {"abc"});
+    row("crlf", "abc\r\ndef\r\n", {"abc", "def"});
+    row("lone cr stays", "a\rb\n", {"a\rb"});
+    row("empty lines", "\n\nx\n", {"", "", "x"});
+    row("utf-8", "Gr\xc3\xbc\xc3\x9f Gott\n", {QString::fromUtf8("Grüß Gott")});
+    row("bom at start", "\xef\xbb\xbfhello\n", {"hello"});
+    row("invalid utf-8", "a\xff b\n", {QString("a") + replacement + " b"});
+    row("sequence cut by line end", "ab\xc3\nnext\n", {QString("ab") + replacement, "next"});
+    row("nul and controls", QByteArray("a\0b\x01\x1b\n", 6), {QString::fromLatin1("a\0b\x01\x1b", 5)});
 }
 
 void testChatLine::splitter()
@@ -361,7 +338,7 @@ void testChatLine::splitterDecodesAcrossReads()
     QCOMPARE(s.feed(text.left(1)), QStringList());
     QCOMPARE(s.feed(text.mid(1)), QStringList{QString::fromUtf8("été")});
 
-    // A byte order mark counts only at the very start of the file.
+    // A byte order mark is dropped only at the very start of the file.
     QCOMPARE(s.feed("\xef\xbb\xbfx\n"), QStringList{QChar(0xfeff) + QString("x")});
     s.reset();
     QCOMPARE(s.feed("\xef\xbb\xbfx\n"), QStringList{"x"});

@@ -1,0 +1,186 @@
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QTextStream>
+
+#include "hud/combat/hudcombat.h"
+#include "settings/timesource.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+const int directBatchLimit = 500;
+const int progressStep = 50;
+const QLatin1String missingLogMark(" LOG FILE NOT FOUND");
+
+} // namespace
+
+void MainWindow::timerEvent(QTimerEvent *)
+{
+    // The event loop runs inside a batch (every 10000th line, the progress dialog); a tick
+    // delivered there would classify lines out of order, so it waits for the batch to end.
+    if (batchRunning) {
+        tickHeldBack = true;
+        return;
+    }
+    do {
+        tickHeldBack = false;
+        followLog();
+    } while (tickHeldBack);
+}
+
+void MainWindow::followLog()
+{
+    batchRunning = true;
+    checkChangeOfDay();
+    if (settings.PARSECURRENTDAY)
+        readNewLines();
+    if (!pendingLines.isEmpty())
+        runBatch();
+    batchRunning = false;
+}
+
+void MainWindow::checkChangeOfDay()
+{
+    const QDate today = timeSource::today();
+    const bool following = logFile && logFile->isOpen();
+    if (following && lastRead.date() == today)
+        return;
+
+    const QString fileName =
+        appDataPath + "ChatLogs/SotAChatLog_" + characterName + "_" + today.toString("yyyy-MM-dd") + ".txt";
+    const QFileInfo info(fileName);
+    if (!info.exists() || !info.isFile())
+        return;
+
+    if (following && settings.PARSECURRENTDAY) {
+        // What the game wrote in the last second of the old day, and a last line it left
+        // without an end: that file will not grow any more.
+        readNewLines();
+        const QString rest = logSplitter.flush();
+        if (rest.length() > 4)
+            pendingLines.append(rest);
+    }
+    switchLogFile(fileName);
+    lastRead = timeSource::now();
+
+    if (!following) {
+        QString title = windowTitle();
+        const int mark = title.indexOf(missingLogMark);
+        if (mark != -1) {
+            title.remove(mark, missingLogMark.size());
+            setWindowTitle(title);
+        }
+    }
+}
+
+void MainWindow::switchLogFile(const QString &fileName)
+{
+    if (logFile)
+        logFile->close();
+    QFile *file = new QFile(fileName);
+    if (QFile::exists(fileName))
+        file->open(QIODevice::ReadOnly);
+    QTextStream *stream = new QTextStream(file);
+    std::swap(file, logFile);
+    std::swap(stream, logStream);
+    delete stream;
+    delete file;
+    logSplitter.reset();
+}
+
+void MainWindow::readNewLines()
+{
+    if (!logFile || !logFile->isOpen())
+        return;
+
+    // A file cut short or replaced by a shorter one is read again from its start; the
+    // lines already listed stay as they are.
+    if (logFile->pos() > 0 && QFileInfo(logFile->fileName()).size() < logFile->pos()) {
+        logFile->close();
+        logFile->open(QIODevice::ReadOnly);
+        logSplitter.reset();
+        if (!logFile->isOpen())
+            return;
+    }
+
+    // Raw bytes rather than QTextStream::readLine, which would hand over a line the game
+    // is still writing as two.
+    const QByteArray bytes = logFile->readAll();
+    if (bytes.isEmpty())
+        return;
+    const QStringList lines = logSplitter.feed(bytes);
+    for (const QString &line : lines) {
+        if (line.length() > 4)
+            pendingLines.append(line);
+    }
+    if (!lines.isEmpty())
+        lastRead = timeSource::now();
+}
+
+void MainWindow::runBatch()
+{
+    beginParseBatch();
+
+    const int n = pendingLines.size();
+    int handed = 0;
+    if (n <= directBatchLimit) {
+        while (!pendingLines.isEmpty() && handed < directBatchLimit) {
+            parseLine(pendingLines.takeFirst());
+            ++handed;
+        }
+    } else {
+        notifications.suppressNotifications();
+        bulkParse = true;
+        // The previous batch's dialog has closed itself; only the latest one is kept.
+        delete progressDialog;
+        progressDialog = new QProgressDialog(this);
+        progressDialog->setLabelText(tr("Parsing entries..."));
+        progressDialog->setRange(0, n);
+        progressDialog->setWindowModality(Qt::WindowModal);
+        progressDialog->show();
+        progressDialog->setCancelButton(nullptr);
+        progressDialog->setValue(0);
+        while (!pendingLines.isEmpty()) {
+            parseLine(pendingLines.takeFirst());
+            ++handed;
+            if (handed % progressStep == 0)
+                progressDialog->setValue(handed);
+        }
+        progressDialog->setValue(n);
+        notifications.resumeNotifications();
+        bulkParse = false;
+    }
+
+    endParseBatch();
+
+    if (handed == 0 || !ui->actionScroll_to_bottom_on_chat_log_debug->isChecked())
+        return;
+    // Only the list whose tab is on screen is visible now.
+    if (ui->listLog->isVisible())
+        ui->listLog->scrollToBottom();
+    else if (ui->listChat->isVisible())
+        ui->listChat->scrollToBottom();
+    if (ui->listDebug->isVisible())
+        ui->listDebug->scrollToBottom();
+}
+
+void MainWindow::beginParseBatch()
+{
+    ui->listChat->hide();
+    ui->listDebug->hide();
+    ui->listLog->hide();
+    combatWindow->disableSorting();
+}
+
+void MainWindow::endParseBatch()
+{
+    ui->listChat->show();
+    ui->listDebug->show();
+    ui->listLog->show();
+    combatWindow->enableSorting();
+}
