@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -56,6 +57,8 @@ private slots:
     void suppressedNotificationsAreDropped();
     void closesAfterItsDisplayTime_data();
     void closesAfterItsDisplayTime();
+    void outOfRangeDisplayTimesKeepThePopupOpen_data();
+    void outOfRangeDisplayTimesKeepThePopupOpen();
     void closeAllRemovesEverything();
     void neverTakesTheFocus();
     void clickingTheBodyOnlySignals();
@@ -176,6 +179,30 @@ void tst_notify::closesAfterItsDisplayTime()
 
     QCOMPARE(manager->notificationList(), QList<notification *>{other});
     QCOMPARE(other->geometry().bottom(), available().bottom());
+}
+
+void tst_notify::outOfRangeDisplayTimesKeepThePopupOpen_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("negative") << -1;
+    QTest::newRow("negative, too large in milliseconds") << -5000000;
+    QTest::newRow("too large in milliseconds") << INT_MAX;
+}
+
+void tst_notify::outOfRangeDisplayTimesKeepThePopupOpen()
+{
+    QFETCH(int, seconds);
+    manager->notify("Title", "body", seconds);
+    QPointer<notification> popup = manager->notificationList().first();
+
+    QTest::qWait(20);
+    QVERIFY(popup->isVisible());
+    QVERIFY(!popup->isClosed());
+
+    QTest::mouseClick(popup->findChild<QPushButton *>("button"), Qt::LeftButton);
+    QVERIFY(manager->notificationList().isEmpty());
+    flushDeletes();
+    QVERIFY(popup.isNull());
 }
 
 void tst_notify::closeAllRemovesEverything()
