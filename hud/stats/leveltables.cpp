@@ -25,9 +25,11 @@ static_assert(adventurerTable[98] == 125226527, "adventurer level 100");
 static_assert(adventurerTable[199] == 1898419537645LL, "adventurer level 201");
 static_assert(producerTable[199] == 18380174906LL, "producer level 201");
 
-qint64 entry(const levelTable &t, int index)
+// The range is checked on the level itself: level - 2 would overflow for the lowest int,
+// which a /stats line can carry.
+qint64 entry(const levelTable &t, int level)
 {
-    return (index >= 0 && index < tableSize) ? t[index] : 0;
+    return (level >= 2 && level <= tableSize + 1) ? t[level - 2] : 0;
 }
 
 qint64 span(const levelTable &t, int level)
@@ -41,7 +43,7 @@ qint64 span(const levelTable &t, int level)
 
 qint64 adventurerExpAtLevel(int level)
 {
-    return entry(adventurerTable, level - 2);
+    return entry(adventurerTable, level);
 }
 
 qint64 adventurerExpToNextLevel(int level)
@@ -61,7 +63,7 @@ qint64 adventurerDecay(int level, int hours)
 
 qint64 producerExpAtLevel(int level)
 {
-    return entry(producerTable, level - 2);
+    return entry(producerTable, level);
 }
 
 qint64 producerExpToNextLevel(int level)
