@@ -258,6 +258,11 @@ void explookup::loadLibrary()
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine();
+        // The pattern matches exactly when a "|" follows the first "."; other lines are
+        // skipped before the search, which would try every start of a long line in vain.
+        const int dot = line.indexOf('.');
+        if (dot == -1 || line.indexOf('|', dot + 1) == -1)
+            continue;
         if (rx.indexIn(line) == -1)
             continue;
         expEntry e;

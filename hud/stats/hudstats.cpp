@@ -95,12 +95,22 @@ void hudStats::parseStats(QString text, QDateTime date)
     stats.clear();
 
     QRegExp rx("([A-Za-z]*): ([0-9.-]*)", Qt::CaseInsensitive, QRegExp::RegExp);
+    QRegExp letter("[A-Za-z]", Qt::CaseInsensitive, QRegExp::RegExp);
     // Each step goes on one character past the match, normally the blank before the next
     // name. The pattern looks at nothing before its start, so searching on from an offset
     // finds what searching the rest of the text would, without copying it.
     int from = 0;
     while (from <= text.size()) {
-        const int pos = rx.indexIn(text, from);
+        // Every match holds ": " and begins with the letters right before the first one. The
+        // search starts there: left to itself the pattern would try each letter of every run
+        // that leads to no ": ", which takes quadratic time on long runs.
+        const int colon = text.indexOf(QLatin1String(": "), from);
+        if (colon == -1)
+            break;
+        int start = colon;
+        while (start > from && letter.exactMatch(QString(text.at(start - 1))))
+            --start;
+        const int pos = rx.indexIn(text, start);
         if (pos == -1)
             break;
         addStat(rx.cap(1), rx.cap(2));

@@ -343,6 +343,11 @@ void tst_explookup::readLibrary_data()
         << QByteArray("A.Rat|12\nA.Bat|3") << QStringList{"A|Rat|12|0|0", "A|Bat|3|0|0"};
     QTest::newRow("match found inside a longer line")
         << QByteArray("x|y.z|3\n") << QStringList{"x|y|z|3|0|0"};
+    QTest::newRow("long lines that cannot match") << QByteArray(60000, '.') + "\n" + QByteArray(60000, 'a') +
+                                                         "\n" + QByteArray(60000, '|') + ".\nA.Rat|12\n"
+                                                  << QStringList{"A|Rat|12|0|0"};
+    QTest::newRow("long line that matches") << "A." + QByteArray(60000, 'b') + "|7\n"
+                                            << QStringList{"A|" + QString(60000, 'b') + "|7|0|0"};
     QTest::newRow("binary garbage around a good line")
         << QByteArray("\x00\xff\xfe\x01\x80|\nA.Rat|12\n\xc3\x28\x00\x00", 20) << QStringList{"A|Rat|12|0|0"};
 }

@@ -151,6 +151,12 @@ void tst_hudstats::filing_data()
     QTest::newRow("letters outside ASCII are no part of a name")
         << QString::fromUtf8("\xc3\x84rger: 5 \x01\x02: 3 Stärke: 1")
         << rows{{}, {}, {}, {}, {}, {"rger=5", "=3", "rke=1"}};
+    // Long runs that lead to no pair must not make the walk slow, and cut names stay right.
+    QTest::newRow("long runs of letters")
+        << QString(40000, 'x') + " Luck: 3 " + QString(40000, 'y') + "Focus: 1 " + QString(40000, 'z')
+        << rows{{}, {}, {}, {}, {QString(40000, 'y') + "Focus=1"}, {"Luck=3"}};
+    QTest::newRow("long run of colons")
+        << QString(40000, ':') + "Luck: 3" << rows{{}, {}, {}, {}, {}, {"Luck=3"}};
     QTest::newRow("odd number texts kept as written")
         << "Luck: --1..2 Health: 1e5" << rows{{}, {}, {}, {}, {"Health=1"}, {"Luck=--1..2"}};
 }
