@@ -80,7 +80,7 @@ void mapScene::zoomOut()
     view->scale(0.8, 0.8);
 }
 
-// Before any map exists there is no background item; the values are kept for the next one.
+// Before the first map there is no background item to move or scale; the value is only stored.
 void mapScene::setBackgroundX(int x)
 {
     offsetX = x;
@@ -242,12 +242,13 @@ bool mapScene::loadMap(QString friendlyName)
     clearScene();
     createPlayerMarker(0, 0);
 
+    // A file that cannot be read counts as an empty one.
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    const bool readable = file.open(QIODevice::ReadOnly);
     QTextStream in(&file);
 
     QRegExp header("([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),([^,]*)");
-    if (header.indexIn(in.readLine()) != -1) {
+    if (readable && header.indexIn(in.readLine()) != -1) {
         mapFriendly = header.cap(1);
         mapFile = header.cap(2);
         orientation = header.cap(3).toInt();
@@ -262,7 +263,7 @@ bool mapScene::loadMap(QString friendlyName)
         backgroundImage = QImage(iconsFolder() + "Blank-background.png");
     createBackground();
 
-    while (!in.atEnd()) {
+    while (readable && !in.atEnd()) {
         mapPoint point;
         if (readPointLine(in.readLine(), point))
             points.append(point);
