@@ -80,11 +80,17 @@ void settingsStore::readSettingsFile()
     bool versionSeen = false;
 
     for (const QString &line : qAsConst(lines)) {
-        // Cheap exits for what cannot match, so long garbage lines cost no backtracking.
+        // QRegExp tries every start position, which costs quadratic time on long garbage lines.
+        // The first match can only start at the run of capitals before the first "=[", and only
+        // when a "]" follows it, so search from there or not at all.
         const int open = line.indexOf(QLatin1String("=["));
         if (open < 0 || line.lastIndexOf(QLatin1Char(']')) < open + 2)
             continue;
-        if (setting.indexIn(line) < 0)
+        int keyStart = open;
+        while (keyStart > 0 && line.at(keyStart - 1) >= QLatin1Char('A') &&
+               line.at(keyStart - 1) <= QLatin1Char('Z'))
+            --keyStart;
+        if (setting.indexIn(line, keyStart) < 0)
             continue;
         const QString key = setting.cap(1);
         const QString value = setting.cap(2);
@@ -163,7 +169,8 @@ void settingsStore::readSettingsFile()
         } else if (key == QLatin1String("VERSION")) {
             versionSeen = true;
             int major = 0, minor = 0, patch = 0;
-            if (version.indexIn(value) >= 0) {
+            // Fewer than two dots cannot match; checked first for the same reason as above.
+            if (value.count(QLatin1Char('.')) >= 2 && version.indexIn(value) >= 0) {
                 major = version.cap(1).toInt();
                 minor = version.cap(2).toInt();
                 patch = version.cap(3).toInt();
@@ -269,7 +276,11 @@ void settingsStore::writeSettingsFile()
     line("COMBATWINDOWSETTINGS", COMBATWINDOWSETTINGS, QString(), QString());
 
     out.flush();
-    // Nothing is reported when the write fails: the previous file simply stays.
+    // QSaveFile misses a write that fails while its buffer is flushed on commit, and would move
+    // the broken copy into place; flushing here first catches it. A failure is not reported: the
+    // previous file simply stays.
+    if (out.status() != QTextStream::Ok || !file.flush())
+        file.cancelWriting();
     file.commit();
 }
 

@@ -1,0 +1,104 @@
+#ifndef SETTINGSHELPERS_H
+#define SETTINGSHELPERS_H
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMap>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "settings/configdialog.h"
+#include "settings/settingsstore.h"
+
+// Every member of a store as text, so whole stores compare in one go and a mismatch names its key.
+inline QMap<QString, QString> storeFields(const settingsStore &s)
+{
+    const auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto n = [](int v) { return QString::number(v); };
+    const auto d = [](const QDateTime &v) {
+        return v.isValid() ? v.toString("yyyy-MM-dd hh:mm") : QStringLiteral("invalid");
+    };
+    return {
+        {"PARSEPASTDAY", b(s.PARSEPASTDAY)},
+        {"MAXDISPLAYLINES", n(s.MAXDISPLAYLINES)},
+        {"LINESTOCLEARWHENFULL", n(s.LINESTOCLEARWHENFULL)},
+        {"PARSECURRENTDAY", b(s.PARSECURRENTDAY)},
+        {"SHOWKILLINGBLOWSKILL", b(s.SHOWKILLINGBLOWSKILL)},
+        {"SEPERATECRITICALHITS", b(s.SEPERATECRITICALHITS)},
+        {"STARTALWAYSONTOP", b(s.STARTALWAYSONTOP)},
+        {"SALESSOUND", b(s.SALESSOUND)},
+        {"SALESPOPUP", b(s.SALESPOPUP)},
+        {"SALESTIME", n(s.SALESTIME)},
+        {"WHISPERSOUND", b(s.WHISPERSOUND)},
+        {"WHISPERPOPUP", b(s.WHISPERPOPUP)},
+        {"WHISPERTIME", n(s.WHISPERTIME)},
+        {"STARTTRACKPLAYER", b(s.STARTTRACKPLAYER)},
+        {"LOGONLOGOFFPOPUP", b(s.LOGONLOGOFFPOPUP)},
+        {"LOGONLOGOFFSOUND", b(s.LOGONLOGOFFSOUND)},
+        {"LOGONLOGOFFTIME", n(s.LOGONLOGOFFTIME)},
+        {"SHOWEVENTSINXHOURS", n(s.SHOWEVENTSINXHOURS)},
+        {"APPDATAPATH", s.APPDATAPATH},
+        {"appDataPathSet", b(s.appDataPathSet)},
+        {"VOLUME", n(s.VOLUME)},
+        {"CHARACTERNAME", s.CHARACTERNAME},
+        {"DEFAULTSAVEPATH", s.DEFAULTSAVEPATH},
+        {"PARSEPASTDAYBEGIN", d(s.PARSEPASTDAYBEGIN)},
+        {"PRASEPASTDAYEND", d(s.PRASEPASTDAYEND)},
+        {"MAINWINDOWSETTINGS", s.MAINWINDOWSETTINGS},
+        {"MAPWINDOWSETTINGS", s.MAPWINDOWSETTINGS},
+        {"EXPWINDOWSETTINGS", s.EXPWINDOWSETTINGS},
+        {"STATSWINDOWSETTINGS", s.STATSWINDOWSETTINGS},
+        {"CLOCKWINDOWSETTINGS", s.CLOCKWINDOWSETTINGS},
+        {"COMBATWINDOWSETTINGS", s.COMBATWINDOWSETTINGS},
+    };
+}
+
+// Answers every settings dialog that opens while it lives: lets the test look at (or edit) the
+// dialog first, then presses OK or Cancel. Counts the openings.
+class dialogAnswerer : public QObject
+{
+public:
+    enum answer { pressCancel, pressOk };
+
+    struct opening
+    {
+        bool staysOnTop;
+        bool parentless;
+        Qt::WindowModality modality;
+    };
+
+    explicit dialogAnswerer(answer how, std::function<void(ConfigDialog *)> look = nullptr)
+        : how(how), look(std::move(look))
+    {
+        connect(&timer, &QTimer::timeout, this, &dialogAnswerer::poll);
+        timer.start(5);
+    }
+
+    int count() const { return openings.size(); }
+    QList<opening> openings;
+
+private:
+    void poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<ConfigDialog *>(w);
+            // A dialog once answered is hidden at once, so it is never answered twice.
+            if (!dialog || !dialog->isVisible())
+                continue;
+            openings.append({dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                             dialog->parentWidget() == nullptr, dialog->windowModality()});
+            if (look)
+                look(dialog);
+            auto *box = dialog->findChild<QDialogButtonBox *>("buttonBox");
+            box->button(how == pressOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        }
+    }
+
+    answer how;
+    std::function<void(ConfigDialog *)> look;
+    QTimer timer;
+};
+
+#endif
