@@ -187,6 +187,11 @@ void tst_mainwindow_startup::startsOnAnySettings_data()
                       "CLOCKWINDOWSETTINGS=[90000,-90000,100,100,1,1,0]\n"
                       "COMBATWINDOWSETTINGS=[1,2,3]\n")
         << false;
+    QTest::newRow("main window off every screen, huge")
+        << true << QByteArray("VERSION=[0.5.1]\nMAINWINDOWSETTINGS=[-99999,99999,2147483647,-5,1e30,1]\n")
+        << false;
+    QTest::newRow("main window of no size, transparent")
+        << true << QByteArray("VERSION=[0.5.1]\nMAINWINDOWSETTINGS=[0,0,0,0,0,1,extra]\n") << false;
 }
 
 // A settings file of any content never stops the window from coming up; the settings dialog
