@@ -15,9 +15,10 @@
 
 namespace {
 // A borderless icon button of the title bar; it shows a blank face when its icon file is missing.
-QPushButton *makeTitleButton(QWidget *window, const QPixmap &pixmap, bool shown)
+QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &pixmap, bool shown)
 {
     auto *button = new QPushButton(QString(), window);
+    button->setObjectName(name);
     button->setStyleSheet("border:0px;");
     button->setFixedSize(13, 15);
     button->setIcon(QIcon(pixmap));
@@ -41,12 +42,13 @@ hudWindow::hudWindow(QWidget *parent)
 
     const QString iconFolder = QDir::currentPath() + "/icons/";
 
-    closeButton = makeTitleButton(this, QPixmap(iconFolder + "close.png"), showCloseButton);
+    closeButton = makeTitleButton(this, "closeButton", QPixmap(iconFolder + "close.png"), showCloseButton);
     pinPixmap = QPixmap(iconFolder + "pin.png");
     unpinPixmap = QPixmap(iconFolder + "unpin.png");
-    pinButton = makeTitleButton(this, pinPixmap, showPinButton);
-    settingsButton = makeTitleButton(this, QPixmap(iconFolder + "settings.png"), showSettingsButton);
-    helpButton = makeTitleButton(this, QPixmap(iconFolder + "qmark.png"), showHelpButton);
+    pinButton = makeTitleButton(this, "pinButton", pinPixmap, showPinButton);
+    settingsButton =
+        makeTitleButton(this, "settingsButton", QPixmap(iconFolder + "settings.png"), showSettingsButton);
+    helpButton = makeTitleButton(this, "helpButton", QPixmap(iconFolder + "qmark.png"), showHelpButton);
 
     connect(closeButton, &QAbstractButton::clicked, this, &hudWindow::closeButtonClicked);
     connect(settingsButton, &QAbstractButton::clicked, this, &hudWindow::settingsButtonClicked);

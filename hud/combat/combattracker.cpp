@@ -61,6 +61,14 @@ float cellFloat(const QTableWidgetItem *item)
     return item ? item->data(Qt::EditRole).toFloat() : 0.0f;
 }
 
+// Every pattern opens with "(.*)", and "." takes any character, so a match can only start at 0.
+// Anchoring says so: a line that does not match then fails in one pass instead of once per
+// start position, which on a long line takes minutes.
+QRegExp leadingPattern(const QString &pattern)
+{
+    return QRegExp("^" + pattern, Qt::CaseInsensitive);
+}
+
 QTableWidgetItem *cellFor(QTableWidget *table, int row, int column)
 {
     QTableWidgetItem *item = table->item(row, column);
@@ -188,12 +196,12 @@ void combatTracker::processLine(QString line)
                 skill += "+";
             updateRow(source, target, skill, amountText.toInt(), true, true, true, true, true, true);
         } else if (line.contains("is blocked")) {
-            QRegExp pattern("(.*) attacks (.*) and is blocked, dealing no damage", Qt::CaseInsensitive);
+            QRegExp pattern = leadingPattern("(.*) attacks (.*) and is blocked, dealing no damage");
             if (pattern.indexIn(line, 0) >= 0)
                 updateRow(pattern.cap(2), pattern.cap(1), "Block", 0, false, true, false, true, true, true);
         } else {
-            QRegExp pattern("(.*) attacks (.*) and is out of reach, dealing no damage from (.*).",
-                            Qt::CaseInsensitive);
+            QRegExp pattern =
+                leadingPattern("(.*) attacks (.*) and is out of reach, dealing no damage from (.*).");
             if (pattern.indexIn(line, 0) >= 0)
                 updateRow(pattern.cap(2), pattern.cap(1), "Out of Reach", 0, false, true, false, true, true,
                           true);
@@ -245,7 +253,7 @@ void combatTracker::processLine(QString line)
         for (const OverTime &kind : kinds) {
             if (!line.contains(kind.marker))
                 continue;
-            QRegExp pattern(kind.pattern, Qt::CaseInsensitive);
+            QRegExp pattern = leadingPattern(kind.pattern);
             if (pattern.indexIn(line, 0) >= 0)
                 updateRow(QString(), pattern.cap(1), kind.skill, pattern.cap(2).toInt(), true, true, true,
                           false, true, true);
