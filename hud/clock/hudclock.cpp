@@ -132,6 +132,10 @@ void hudClock::addEvent(clockEvent event)
 
 void hudClock::addTimer(QString name, int seconds)
 {
+    // A negative length would pass for a file event and be moved by the local offset, which
+    // east of UTC can bring it back into the look-ahead.
+    if (seconds < 0)
+        return;
     clockEvent timer;
     timer.eventName = name;
     timer.duration = seconds;
