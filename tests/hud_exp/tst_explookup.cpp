@@ -67,6 +67,7 @@ private slots:
     void tableShape();
     void readLibrary_data();
     void readLibrary();
+    void sampleLibraryReads();
     void saveAndReload();
     void saveReplacesWholeFileInWorkingFolder();
     void hugeValuesDoNotOverflow();
@@ -362,6 +363,26 @@ void tst_explookup::readLibrary()
     QFETCH(QStringList, libraryRows);
     QCOMPARE(rowsInMode(model, explookup::modeLibrary), libraryRows);
     QCOMPARE(rowsInMode(model, explookup::modeAll), QStringList{});
+}
+
+void tst_explookup::sampleLibraryReads()
+{
+    // The library laid out in the run folder: every line must read as an entry.
+    QFile sample(QStringLiteral(TARNWICK_SOURCE_DIR "/data/expList.dvk"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = sample.readAll().split('\n');
+    QVERIFY(lines.size() > 1);
+    QVERIFY(lines.last().isEmpty());
+
+    explookup model(sample.fileName());
+    model.setMode(explookup::modeLibrary);
+    QCOMPARE(model.rowCount(), lines.size() - 1);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QString line = QString::fromLocal8Bit(lines.at(r));
+        QCOMPARE(model.data(model.index(r, 0)).toString() + "." + model.data(model.index(r, 1)).toString() +
+                     "|" + model.data(model.index(r, 2)).toString(),
+                 line);
+    }
 }
 
 void tst_explookup::saveAndReload()
