@@ -178,14 +178,16 @@ void tst_mainwindow_startup::startsOnAnySettings_data()
     QTest::newRow("empty file") << true << QByteArray() << true;
     QTest::newRow("binary garbage") << true << QByteArray("\x00\xff\xfe=[\x01]\n]]]=[[", 14) << true;
     QTest::newRow("other version") << true << QByteArray("VERSION=[0.4.9]\n") << true;
-    QTest::newRow("broken window strings")
-        << true
-        << QByteArray("VERSION=[0.5.1]\nMAINWINDOWSETTINGS=[a,b,c,d,e,f]\n"
-                      "MAPWINDOWSETTINGS=[-50,-50,-300,-200,0,1,1]\n"
-                      "EXPWINDOWSETTINGS=[0,0,2147483647,2147483647,7,1,0]\n"
-                      "STATSWINDOWSETTINGS=[,,,,,,]\n"
-                      "CLOCKWINDOWSETTINGS=[90000,-90000,100,100,1,1,0]\n"
-                      "COMBATWINDOWSETTINGS=[1,2,3]\n")
+    QTest::newRow("broken window strings") << true
+                                           << QByteArray("VERSION=[0.5.1]\nMAINWINDOWSETTINGS=[a,b,c,d,e,f]\n"
+                                                         "MAPWINDOWSETTINGS=[-50,-50,-300,-200,0,1,1]\n"
+                                                         "EXPWINDOWSETTINGS=[0,0,300,200,7,1,0]\n"
+                                                         "STATSWINDOWSETTINGS=[,,,,,,]\n"
+                                                         "CLOCKWINDOWSETTINGS=[90000,-90000,100,100,1,1,0]\n"
+                                                         "COMBATWINDOWSETTINGS=[1,2,3]\n")
+                                           << false;
+    QTest::newRow("overlay of huge size")
+        << true << QByteArray("VERSION=[0.5.1]\nEXPWINDOWSETTINGS=[0,0,2147483647,2147483647,1,1,0]\n")
         << false;
     QTest::newRow("main window off every screen, huge")
         << true << QByteArray("VERSION=[0.5.1]\nMAINWINDOWSETTINGS=[-99999,99999,2147483647,-5,1e30,1]\n")
