@@ -154,11 +154,19 @@ class Session:
         return found
 
     def tabs(self, window):
-        """(tab texts, page nodes) of the first tab widget of a window."""
-        tab_list = self.find(window, "page tab list")[0]
-        names = [t.name for t in self.find(tab_list, "page tab")]
-        pages = self.find(window, "layered pane")[0]
-        return names, [pages.getChildAtIndex(i) for i in range(pages.childCount)]
+        """(tab texts, page nodes) of the outermost tab widget of a window."""
+        level = [window]
+        while level:
+            for node in level:
+                for i in range(node.childCount):
+                    child = node.getChildAtIndex(i)
+                    if child is not None and child.getRoleName() == "page tab list":
+                        names = [t.name for t in self.find(child, "page tab")]
+                        stacks = [node.getChildAtIndex(j) for j in range(node.childCount)]
+                        stack = [n for n in stacks if n is not None and n.getRoleName() == "layered pane"][0]
+                        return names, [stack.getChildAtIndex(j) for j in range(stack.childCount)]
+            level = [n.getChildAtIndex(i) for n in level for i in range(n.childCount) if n.getChildAtIndex(i)]
+        raise RuntimeError("no tab widget in %r" % window.name)
 
     def list_items(self, node):
         lists = [node] if node.getRoleName() == "list" else self.find(node, "list")

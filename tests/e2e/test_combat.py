@@ -34,11 +34,11 @@ def body(s):
     s.check(names == ["Default", "Novia"], "tabs %r" % names)
     default_rows = s.table_rows(pages[0])
     novia_rows = s.table_rows(pages[names.index("Novia")]) if "Novia" in names else []
-    hit = lambda rows: [r for r in rows if r[:3] == ["Hero", "A Wolf", "Bow"]]
-    s.check([r[3:] for r in hit(default_rows)] == [["32", "3", "10.6667"]],
-            "Default counts all three hits: %r" % default_rows)
-    s.check([r[3:] for r in hit(novia_rows)] == [["25", "2", "12.5"]],
-            "Novia counts the two hits after entering: %r" % novia_rows)
+    def hits(rows):
+        # Damage and Count as shown; Avg is a float, shown rounded by the view
+        return [(r[3], r[4], round(float(r[5]), 4)) for r in rows if r[:3] == ["Hero", "A Wolf", "Bow"]]
+    s.check(hits(default_rows) == [("32", "3", 10.6667)], "Default counts all three hits: %r" % default_rows)
+    s.check(hits(novia_rows) == [("25", "2", 12.5)], "Novia counts the two hits after entering: %r" % novia_rows)
     s.check(any(r[2] == "A Killing Blow" and r[0] == "Hero" and r[1] == "A Wolf" for r in novia_rows),
             "the killing blow is counted in Novia")
     for w in s.windows("^Form$"):

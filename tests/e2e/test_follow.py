@@ -46,16 +46,20 @@ def body(s):
     s.check(len(whole) == 1 and whole[0].endswith("Zed: written in two pieces"),
             "a line written in two pieces is listed once, whole: %r" % whole)
 
+    popups_before = len(s.windows("^notification$"))
     sale = "Good news! The item Iron Sword sold for 120 gold and can be collected at the bank."
     peak = s.record_peak(2.5, lambda: s.fakegame("append", s.game, "Hero", sale))
     s.check(peak > 1000, "the sale sound reached the sound server (peak %d)" % peak)
-    popups = s.windows("^notification$")
-    s.check(len(popups) == 1, "one pop-up is shown (got %d)" % len(popups))
+    popups = [s.geometry(p) for p in s.windows("^notification$")]
+    s.check(len(popups) == popups_before + 1, "the sale adds one pop-up (%d before, %d now)"
+            % (popups_before, len(popups)))
     if popups:
-        x, y, w, h = s.geometry(popups[0])
+        # the newest sits in the corner, older ones stacked above it, all aligned right
         sw, sh = [int(v) for v in s.x("xdotool", "getdisplaygeometry").split()]
-        s.check(abs((x + w) - sw) <= 2 and abs((y + h) - sh) <= 40,
-                "the pop-up sits in the bottom-right corner (%d,%d %dx%d on %dx%d)" % (x, y, w, h, sw, sh))
+        x, y, w, h = max(popups, key=lambda g: g[1])
+        s.check(x + w == sw and y + h == sh,
+                "the newest pop-up sits in the bottom-right corner (%d,%d %dx%d on %dx%d)" % (x, y, w, h, sw, sh))
+        s.check(all(g[0] + g[2] == sw for g in popups), "every pop-up is aligned on the right edge")
     s.screenshot("e2e-follow-sale-popup")
     vendors = s.list_items(s.main_page("Hero", "Sales"))
     s.check(sale in vendors, "the sale is in the Sales list")
