@@ -38,9 +38,11 @@ public:
     QSoundEffect *alarm() const { return alarmSound; }
     int utcOffsetHours() const { return localUtcOffset; }
 
+    // The settings button: a menu that adds a timer.
+    void showSettings(QPoint pos) override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
-    void showSettings(QPoint pos) override;
 
 private slots:
     void removeButtonGroupClicked(int eventID);

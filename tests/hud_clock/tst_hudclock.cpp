@@ -853,7 +853,7 @@ void tst_hudClock::settingsMenuAddsTimer()
     steps << promptSteps({"N=Boss", "A=1:00"}, &seen);
     modalAnswerer answer(steps);
 
-    static_cast<hudWindow &>(clock).showSettings(QPoint(40, 40));
+    clock.showSettings(QPoint(40, 40));
     QCOMPARE(answer.remaining(), 0);
     QCOMPARE(actions, QStringList{"Add Timer"});
     QCOMPARE(clock.eventList().size(), 1);
