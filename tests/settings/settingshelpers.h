@@ -69,11 +69,11 @@ public:
         Qt::WindowModality modality;
     };
 
-    explicit dialogAnswerer(answer how, std::function<void(ConfigDialog *)> look = nullptr)
+    explicit dialogAnswerer(answer how, std::function<void(ConfigDialog *)> look = nullptr, int pollMs = 5)
         : how(how), look(std::move(look))
     {
         connect(&timer, &QTimer::timeout, this, &dialogAnswerer::poll);
-        timer.start(5);
+        timer.start(pollMs);
     }
 
     int count() const { return openings.size(); }
