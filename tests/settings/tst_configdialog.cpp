@@ -68,6 +68,8 @@ private slots:
     void formSettings();
 
     void loadsEveryField();
+    void checkBoxesBothWays_data();
+    void checkBoxesBothWays();
     void clampsToWidgetRanges_data();
     void clampsToWidgetRanges();
     void pastDayDates_data();
@@ -313,45 +315,64 @@ void tst_ConfigDialog::loadsEveryField()
     s.DEFAULTSAVEPATH = "C:/Exports";
     s.MAXDISPLAYLINES = 501;
     s.LINESTOCLEARWHENFULL = -52;
-    s.STARTALWAYSONTOP = true;
-    s.SALESSOUND = true;
-    s.WHISPERPOPUP = true;
-    s.LOGONLOGOFFSOUND = true;
-    s.SEPERATECRITICALHITS = true;
     s.SALESTIME = 3;
     s.WHISPERTIME = 4;
     s.LOGONLOGOFFTIME = 6;
     s.VOLUME = 35;
     s.SHOWEVENTSINXHOURS = 170;
-    // The rest of the check boxes stay off, so a box wired to the wrong member shows.
     ConfigDialog d(&s);
 
     QCOMPARE(child<QComboBox>(&d, "cmbCharName")->currentText(), QString("Hero"));
     QCOMPARE(child<QLineEdit>(&d, "txtDefaultSave")->text(), QString("C:/Exports"));
     QCOMPARE(child<QLineEdit>(&d, "txtMaxDisplay")->text(), QString("501"));
     QCOMPARE(child<QLineEdit>(&d, "txtLinesToClear")->text(), QString("-52"));
-    const QMap<QString, bool> boxes = {
-        {"chkStartOnTop", true},          {"chkCurrentDay", false},      {"chkPastDay", false},
-        {"chkSalesSound", true},          {"chkSalesPopup", false},      {"chkWhisperSound", false},
-        {"chkWhisperPopup", true},        {"chkLogonLogoffSound", true}, {"chkLogonLogoffPopup", false},
-        {"chkTrackPlayerOnStart", false}, {"chkCriticalHits", true},     {"chkKillingBlow", false}};
-    for (auto it = boxes.begin(); it != boxes.end(); ++it)
-        QVERIFY2(child<QCheckBox>(&d, qPrintable(it.key()))->isChecked() == it.value(), qPrintable(it.key()));
     QCOMPARE(child<QSpinBox>(&d, "spnSalesTime")->value(), 3);
     QCOMPARE(child<QSpinBox>(&d, "spnWhisperTime")->value(), 4);
     QCOMPARE(child<QSpinBox>(&d, "spnLogonLogoffTime")->value(), 6);
     QCOMPARE(child<QSlider>(&d, "sldVolume")->value(), 35);
     QCOMPARE(child<QSpinBox>(&d, "spnEventHours")->value(), 170);
     QCOMPARE(child<QLabel>(&d, "lblAppDataPath")->text(), s.APPDATAPATH);
+}
 
-    // The mirror image: every other box on.
-    settingsStore t;
-    t.APPDATAPATH = s.APPDATAPATH;
-    t.PARSECURRENTDAY = t.PARSEPASTDAY = t.SALESPOPUP = t.WHISPERSOUND = t.LOGONLOGOFFPOPUP = true;
-    t.STARTTRACKPLAYER = t.SHOWKILLINGBLOWSKILL = true;
-    ConfigDialog e(&t);
-    for (auto it = boxes.begin(); it != boxes.end(); ++it)
-        QVERIFY2(child<QCheckBox>(&e, qPrintable(it.key()))->isChecked() != it.value(), qPrintable(it.key()));
+void tst_ConfigDialog::checkBoxesBothWays_data()
+{
+    // Box i starts checked when bit `bit` of i is set: over the four rows any two boxes differ at
+    // least once, so a box wired to another box's member shows.
+    QTest::addColumn<int>("bit");
+    for (int bit = 0; bit < 4; ++bit)
+        QTest::addRow("bit %d", bit) << bit;
+}
+
+void tst_ConfigDialog::checkBoxesBothWays()
+{
+    QFETCH(int, bit);
+
+    workingFolder folder;
+    settingsStore s;
+    const QList<QPair<const char *, bool *>> boxes = {{"chkStartOnTop", &s.STARTALWAYSONTOP},
+                                                      {"chkCurrentDay", &s.PARSECURRENTDAY},
+                                                      {"chkPastDay", &s.PARSEPASTDAY},
+                                                      {"chkSalesSound", &s.SALESSOUND},
+                                                      {"chkSalesPopup", &s.SALESPOPUP},
+                                                      {"chkWhisperSound", &s.WHISPERSOUND},
+                                                      {"chkWhisperPopup", &s.WHISPERPOPUP},
+                                                      {"chkLogonLogoffSound", &s.LOGONLOGOFFSOUND},
+                                                      {"chkLogonLogoffPopup", &s.LOGONLOGOFFPOPUP},
+                                                      {"chkTrackPlayerOnStart", &s.STARTTRACKPLAYER},
+                                                      {"chkCriticalHits", &s.SEPERATECRITICALHITS},
+                                                      {"chkKillingBlow", &s.SHOWKILLINGBLOWSKILL}};
+    for (int i = 0; i < boxes.size(); ++i)
+        *boxes[i].second = (i >> bit) & 1;
+    ConfigDialog d(&s);
+
+    for (int i = 0; i < boxes.size(); ++i) {
+        auto *box = child<QCheckBox>(&d, boxes[i].first);
+        QVERIFY2(box->isChecked() == bool((i >> bit) & 1), boxes[i].first);
+        box->click();
+    }
+    pressOk(d);
+    for (int i = 0; i < boxes.size(); ++i)
+        QVERIFY2(*boxes[i].second == !((i >> bit) & 1), boxes[i].first);
 }
 
 void tst_ConfigDialog::clampsToWidgetRanges_data()
