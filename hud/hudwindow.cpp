@@ -4,12 +4,14 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegExp>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -163,7 +165,7 @@ void hudWindow::applyWindowSettings(QString settings)
         return;
 
     move(pattern.cap(1).toInt(), pattern.cap(2).toInt());
-    resize(pattern.cap(3).toInt(), pattern.cap(4).toInt());
+    resize(sizeWithinDesktop(pattern.cap(3).toInt(), pattern.cap(4).toInt()));
     setWindowOpacity(pattern.cap(5).toFloat());
 
     // Only the flag: the main window sets the title buttons afterwards through setClickThrough.
@@ -176,6 +178,14 @@ void hudWindow::applyWindowSettings(QString settings)
         show();
     else
         hide();
+}
+
+QSize hudWindow::sizeWithinDesktop(int width, int height)
+{
+    QSize desktop(1, 1);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        desktop = desktop.expandedTo(screen->virtualSize());
+    return QSize(qBound(0, width, desktop.width()), qBound(0, height, desktop.height()));
 }
 
 void hudWindow::hideForMinimize()

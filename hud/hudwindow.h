@@ -36,6 +36,10 @@ public:
     QString windowSettings() const;
     void applyWindowSettings(QString settings);
 
+    // A stored size, held within the whole desktop: a damaged settings line must not make a
+    // window whose backing store cannot be allocated.
+    static QSize sizeWithinDesktop(int width, int height);
+
     void hideForMinimize();
     void restoreAfterMinimize();
 

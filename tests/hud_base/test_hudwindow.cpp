@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +63,8 @@ private slots:
     void settingsRoundTrip();
     void malformedSettings_data();
     void malformedSettings();
+    void hugeSizes_data();
+    void hugeSizes();
     void minimizePair();
 };
 
@@ -433,6 +436,26 @@ void testHudWindow::malformedSettings()
     QCOMPARE(window.windowOpacity(), opacity);
     QCOMPARE(window.pos(), QPoint(10, 20));
     QCOMPARE(window.size(), QSize(300, 200));
+}
+
+void testHudWindow::hugeSizes_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("int range") << "0,0,2147483647,2147483647,1,1,0";
+    QTest::newRow("beyond int") << "0,0,99999999999,50000,1,1,0";
+    QTest::newRow("negative") << "-50,-60,-300,-200,1,1,0";
+}
+
+// A damaged size must not make a window larger than the desktop (its backing store would not fit).
+void testHudWindow::hugeSizes()
+{
+    QFETCH(QString, settings);
+    probeWindow window;
+    window.applyWindowSettings(settings);
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.width() <= desktop.width());
+    QVERIFY(window.height() <= desktop.height());
 }
 
 void testHudWindow::minimizePair()
