@@ -13,6 +13,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -493,12 +494,15 @@ void TestHudMap::addedPointIsSavedWithMap()
     f.child<QPushButton>("btnMapAddPoint")->click();
     QCOMPARE(labelTexts(f.scene), QStringList{"AlphaPoint"});
 
-    const QString target = f.folder.filePath("maps/Alpha.csv");
-    answerDialog<QFileDialog>([target](QFileDialog *dialog) {
-        // Replacing the existing file asks for confirmation first.
+    // The proposal is the map's own file; replacing it asks for confirmation first.
+    answerDialog<QFileDialog>([](QFileDialog *dialog) {
         answerDialog<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
-        dialog->selectFile(target);
         QMetaObject::invokeMethod(dialog, "accept");
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(5000, [open] {
+            if (open && open->isVisible())
+                open->reject();
+        });
     });
     f.child<QPushButton>("btnMapSave")->click();
     QCOMPARE(f.folder.read("maps/Alpha.csv"),

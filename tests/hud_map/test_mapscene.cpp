@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -462,25 +465,36 @@ void TestMapScene::writeToUnopenableFileReportsFailure()
 
 namespace {
 
-// Answers the next modal file dialog with `fileName` (empty: cancel), noting its caption and proposal.
-void answerFileDialog(const QString &fileName, QString *caption, QString *proposed, int attempts = 200)
+// Answers the next modal file dialog, noting its caption and proposal: accepts the proposal
+// (confirming its replacement) or cancels. The dialog fills in its folder asynchronously, so
+// taking the proposal as it stands is the only answer that does not race with it.
+void answerFileDialog(bool accept, QString *caption, QString *proposed, int attempts = 200)
 {
     QTimer::singleShot(10, [=] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
             if (attempts > 0)
-                answerFileDialog(fileName, caption, proposed, attempts - 1);
+                answerFileDialog(accept, caption, proposed, attempts - 1);
             return;
         }
         *caption = dialog->windowTitle();
         const QStringList selected = dialog->selectedFiles();
         *proposed = selected.isEmpty() ? QString() : selected.first();
-        if (fileName.isEmpty()) {
+        if (!accept) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(fileName);
+        QTimer::singleShot(10, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
         QMetaObject::invokeMethod(dialog, "accept");
+        // Fail rather than hang when the dialog does not take the answer.
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(5000, [open] {
+            if (open && open->isVisible())
+                open->reject();
+        });
     });
 }
 
@@ -493,14 +507,17 @@ void TestMapScene::saveMapAsksForFile()
     folder.write("maps/Town.csv", "Town,T,0,1,1,0,0\nA,1,2,3,true,,1,8\n");
     QGraphicsView view;
     mapScene map(&view);
+    map.updatePlayerPosition(4, 5, 6, false);
+    map.addPointAtPlayer("Camp", false, "dot", 0.5f, 10);
 
     QString caption, proposed;
-    answerFileDialog(folder.filePath("maps/Copy.csv"), &caption, &proposed);
+    answerFileDialog(true, &caption, &proposed);
     map.saveMap();
     QCOMPARE(caption, QString("Save the map file forTown"));
-    QCOMPARE(QFileInfo(proposed).absoluteFilePath(),
-             QFileInfo(folder.filePath("maps/Town.csv")).absoluteFilePath());
-    QCOMPARE(folder.read("maps/Copy.csv"), QByteArray("Town,T,0,1,1,0,0\nA,1,2,3,true,,1,8\n"));
+    QCOMPARE(QFileInfo(proposed).canonicalFilePath(),
+             QFileInfo(folder.filePath("maps/Town.csv")).canonicalFilePath());
+    QCOMPARE(folder.read("maps/Town.csv"),
+             QByteArray("Town,T,0,1,1,0,0\nA,1,2,3,true,,1,8\nCamp,4,5,6,false,dot,0.5,10\n"));
 }
 
 void TestMapScene::saveMapCancelled()
@@ -513,7 +530,7 @@ void TestMapScene::saveMapCancelled()
     map.addPointAtPlayer("Lost", true, "", 1, 12);
 
     QString caption, proposed;
-    answerFileDialog(QString(), &caption, &proposed);
+    answerFileDialog(false, &caption, &proposed);
     map.saveMap();
     QCOMPARE(caption, QString("Save the map file forTown"));
     QCOMPARE(folder.read("maps/Town.csv"), QByteArray("Town,T,0,1,1,0,0\n"));
@@ -648,7 +665,7 @@ void TestMapScene::saveBackgroundImageRefusesEscapingName()
     // The proposal of "Save Map" stays in the maps folder.
     QDir().mkpath(folder.filePath("maps"));
     QString caption, proposed;
-    answerFileDialog(QString(), &caption, &proposed);
+    answerFileDialog(false, &caption, &proposed);
     map.saveMap();
     QVERIFY(!proposed.isEmpty());
     QVERIFY2(!proposed.contains("escaped"), qPrintable(proposed));
@@ -660,12 +677,23 @@ void TestMapScene::hugeHeaderValuesStayDefined()
 {
     workingFolder folder;
     writeMapIcons(folder);
-    folder.write("maps/Town.csv", "Town,T,0,3e38,nan,-3e38,inf\n");
+    folder.write("maps/Endless.csv", "Endless,T,0,3e38,nan,-3e38,inf\n");
+    folder.write("maps/Huge.csv", "Huge,H,0,100000,100000,0,0\nFar,10000000,0,10000000,true,,1,8\n");
     QGraphicsView view;
     mapScene map(&view);
-    QCOMPARE(map.currentMapFriendly(), QString("Town"));
+    QCOMPARE(map.currentMapFriendly(), QString("Endless"));
     QCOMPARE(map.backgroundX(), std::numeric_limits<int>::min());
     QVERIFY(map.backgroundItem->pixmap().isNull());
+
+    // A background or saved image of gigabytes is not attempted: the map shows without one.
+    QVERIFY(map.loadMap("Huge"));
+    QVERIFY(map.backgroundItem->pixmap().isNull());
+    QVERIFY(labelItem(map.scene, "Far"));
+    map.saveBackgroundImage();
+    QVERIFY(!QFile::exists(folder.filePath("icons/Huge-background.png")));
+    map.setBackgroundScaleX(100);
+    map.setBackgroundScaleY(100);
+    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(blankWidth, blankHeight));
 }
 
 QTEST_MAIN(TestMapScene)

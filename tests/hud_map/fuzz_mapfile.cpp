@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the map file reader as a map file, draws and writes the result.
+// Build with -DTARNWICK_FUZZ=ON and clang.
+#include "hud/map/mapscene.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+static QGraphicsView *view = nullptr;
+static mapScene *map = nullptr;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    static QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QDir().mkpath("maps");
+    QDir().mkpath("icons");
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    image.save("icons/Blank-background.png");
+    image.save("icons/PlayerTracker.png");
+    image.save("icons/dot.png");
+    view = new QGraphicsView();
+    map = new mapScene(view);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    {
+        QFile file(QDir::currentPath() + "/maps/Fuzz.csv");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+    // Keep the background small: the fuzzer is after parsing faults, not memory exhaustion.
+    map->scaleX = map->scaleY = 1;
+    map->loadMap("Fuzz");
+    if (map->scaleX > 4 || map->scaleY > 4 || map->scaleX < 0 || map->scaleY < 0) {
+        map->setBackgroundScaleX(100);
+        map->setBackgroundScaleY(100);
+    }
+    map->updatePlayerPosition(1, 2, 3, true);
+    map->backgroundX();
+    map->backgroundY();
+    map->writeMapFile(QDir::currentPath() + "/out.csv");
+    return 0;
+}
