@@ -135,6 +135,11 @@ double pitch(int note)
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
+// The generator's list of sounds, numbered as the Credits box names them:
+//  1 wave.wav        Rising major arpeggio     5 message.wav     Two-note chime
+//  2 warning1.wav    Two calm blips            6 logon.wav       Rising tone pair
+//  3 warning2.wav    Three quick blips         7 logoff.wav      Falling tone pair
+//  4 sale.wav        Coin ring                 8 clockAlarm.wav  Two-tone call
 bool writeSounds(const QDir &dir)
 {
     const int cd = 44100;
