@@ -150,6 +150,7 @@ private:
     bool batchRunning = false; // a tick arriving inside a batch waits for its end
     bool tickHeldBack = false;
     chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
+    QDate logDay; // the day of the followed file, taken from lastRead at the first tick
 };
 
 #endif

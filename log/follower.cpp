@@ -46,9 +46,13 @@ void MainWindow::followLog()
 
 void MainWindow::checkChangeOfDay()
 {
+    // The followed file's own day decides: lastRead moves on whenever the old file still
+    // yields a line after midnight, and would then hold the switch back for a whole day.
     const QDate today = timeSource::today();
     const bool following = logFile && logFile->isOpen();
-    if (following && lastRead.date() == today)
+    if (!logDay.isValid())
+        logDay = lastRead.date(); // first tick: the constructor opened the file of that day
+    if (following && logDay == today)
         return;
 
     const QString fileName =
@@ -66,6 +70,7 @@ void MainWindow::checkChangeOfDay()
             pendingLines.append(rest);
     }
     switchLogFile(fileName);
+    logDay = today;
     lastRead = timeSource::now();
 
     if (!following) {

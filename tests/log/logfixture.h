@@ -11,6 +11,7 @@
 
 #include "app/mainwindow.h"
 #include "notify/notification.h"
+#include "settings/timesource.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -27,6 +28,7 @@ public:
     bool &bulkParse() const { return w.bulkParse; }
     int &lineCounter() const { return w.lineCounter; }
     QFile *logFile() const { return w.logFile; }
+    QDateTime lastRead() const { return w.lastRead; }
     hudCombat *combatWindow() const { return w.combatWindow; }
     hudExp *expWindow() const { return w.expWindow; }
     hudStats *statsWindow() const { return w.statsWindow; }
@@ -67,7 +69,7 @@ public:
                              "]\nCHARACTERNAME=[Bob]\n" + extraSettings);
         QDir().mkpath(folder.filePath("game/ChatLogs"));
         if (!todaysLog.isNull())
-            writeLog(QDate::currentDate(), todaysLog);
+            writeLog(timeSource::today(), todaysLog);
     }
 
     MainWindow &start()

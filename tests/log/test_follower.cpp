@@ -1,0 +1,384 @@
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "logfixture.h"
+
+namespace {
+
+// Records every value the bulk progress dialog shows, from the moment it is shown.
+class progressWatcher : public QObject
+{
+public:
+    progressWatcher() { qApp->installEventFilter(this); }
+    ~progressWatcher() override { qApp->removeEventFilter(this); }
+
+    QList<int> values;
+    int dialogs = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(watched)) {
+                ++dialogs;
+                QObject::connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged,
+                                 [this](int value) { values << value; });
+            }
+        }
+        return false;
+    }
+};
+
+// Runs `work` when the event loop next gets a turn, that is inside a batch.
+void atNextEventLoopTurn(std::function<void()> work)
+{
+    QTimer::singleShot(0, qApp, std::move(work));
+}
+
+QByteArray numberedLines(int count, const QString &body)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += QString("[10/2/2016 3:04:05 PM] %1 %2\n").arg(body).arg(i).toUtf8();
+    return text;
+}
+
+} // namespace
+
+class testFollower : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void batches_data();
+    void batches();
+    void shortLines();
+    void currentDayOff();
+    void changeOfDay();
+    void changeOfDayAfterAWeek();
+    void todaysFileAppears();
+    void halfWrittenLine();
+    void fileCutShort_data();
+    void fileCutShort();
+    void eventLoopStep();
+    void tickDuringBatch();
+    void scrolling_data();
+    void scrolling();
+};
+
+void testFollower::cleanup()
+{
+    timeSource::setNow(QDateTime());
+}
+
+void testFollower::batches_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("bulk");
+
+    QTest::newRow("500: direct") << 500 << false;
+    QTest::newRow("501: bulk") << 501 << true;
+}
+
+void testFollower::batches()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, bulk);
+
+    // The last line is a sale, so the batch shows whether pop-ups are raised.
+    const QByteArray sale =
+        "[10/2/2016 3:04:06 PM] Good news! The item Sword sold and can be collected at the bank\n";
+    logFixture f("PARSECURRENTDAY=[1]\nSALESPOPUP=[1]\n", numberedLines(lines - 1, "Alice: hi") + sale);
+    progressWatcher progress;
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    QCOMPARE(w.pendingLines().size(), lines);
+    QCOMPARE(w.ui()->listLog->count(), 0);
+
+    w.tick();
+    QCOMPARE(w.pendingLines().size(), 0);
+    const QStringList log = logFixture::rows(w.ui()->listLog);
+    QCOMPARE(log.size(), lines);
+    QCOMPARE(log.first(), QString("[10/2/2016 3:04:05 PM] Alice: hi 1"));
+    QCOMPARE(log.last() + "\n", QString(sale));
+    QCOMPARE(w.ui()->listVendors->count(), 1);
+
+    QCOMPARE(f.popupTitles(), bulk ? QStringList() : QStringList{"You made a sale!"});
+    QList<int> expectedValues;
+    if (bulk) {
+        for (int v = 0; v <= lines; v += 50)
+            expectedValues << v;
+        expectedValues << lines;
+    }
+    QCOMPARE(progress.values, expectedValues);
+    QCOMPARE(progress.dialogs, bulk ? 1 : 0);
+    // Afterwards the next batch alerts again.
+    QVERIFY(!w.bulkParse());
+    QVERIFY(!w.notifications().isSuppressed());
+    w.notifications().closeAll();
+}
+
+void testFollower::shortLines()
+{
+    const QDateTime start(QDate(2016, 10, 2), QTime(10, 0));
+    timeSource::setNow(start);
+    logFixture f("PARSECURRENTDAY=[1]\n", "");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+
+    // A line of four characters is read but not kept; it still counts as read.
+    timeSource::setNow(start.addSecs(5));
+    f.appendLog(start.date(), "abcd\n");
+    w.tick();
+    QVERIFY(w.pendingLines().isEmpty());
+    QCOMPARE(w.lastRead(), start.addSecs(5));
+    QCOMPARE(w.ui()->listDebug->count() + w.ui()->listLog->count(), 0);
+
+    f.appendLog(start.date(), "abcde\n");
+    w.tick();
+    QCOMPARE(logFixture::rows(w.ui()->listDebug), QStringList{"abcde"});
+}
+
+void testFollower::currentDayOff()
+{
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(23, 59, 59)));
+    logFixture f;
+    f.writeLog(day, numberedLines(3, "Alice: hi"));
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    QVERIFY(w.pendingLines().isEmpty());
+
+    f.appendLog(day, numberedLines(2, "Bob: later"));
+    w.tick();
+    QCOMPARE(w.ui()->listLog->count(), 0);
+
+    // The follower still moves to the new day's file, and reads nothing from it either.
+    timeSource::setNow(QDateTime(day.addDays(1), QTime(0, 0, 1)));
+    f.writeLog(day.addDays(1), numberedLines(2, "Carol: morning"));
+    w.tick();
+    QCOMPARE(w.logFile()->fileName(), f.logName(day.addDays(1)));
+    QVERIFY(w.logFile()->isOpen());
+    QCOMPARE(w.ui()->listLog->count(), 0);
+}
+
+void testFollower::changeOfDay()
+{
+    const QDate day(2016, 10, 2);
+    const QDate next = day.addDays(1);
+    timeSource::setNow(QDateTime(day, QTime(23, 59, 58)));
+    logFixture f("PARSECURRENTDAY=[1]\n");
+    f.writeLog(day, "[10/2/2016 11:59:57 PM] A: one\n");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.tick();
+
+    // Past midnight, with no file for the new day yet, the old file is read on.
+    f.appendLog(day, "[10/2/2016 11:59:59 PM] A: two\n");
+    timeSource::setNow(QDateTime(next, QTime(0, 0, 1)));
+    w.tick();
+    QCOMPARE(w.logFile()->fileName(), f.logName(day));
+
+    // What the old file got in the last second is read before the switch, its
+    // unfinished last line too, since that file will not grow any more.
+    f.appendLog(day, "[10/2/2016 11:59:59 PM] A: three\n[10/2/2016 11:59:59 PM] A: four");
+    f.writeLog(next, "");
+    timeSource::setNow(QDateTime(next, QTime(0, 0, 2)));
+    w.tick();
+    QFile *followed = w.logFile();
+    QCOMPARE(followed->fileName(), f.logName(next));
+    QVERIFY(followed->isOpen());
+
+    // The day's file stays empty a while: no second switch.
+    f.appendLog(day, "[10/2/2016 11:59:59 PM] A: lost\n");
+    timeSource::setNow(QDateTime(next, QTime(0, 0, 3)));
+    w.tick();
+    QCOMPARE(w.logFile(), followed);
+
+    f.appendLog(next, "[10/3/2016 12:00:04 AM] B: five\n");
+    timeSource::setNow(QDateTime(next, QTime(0, 0, 5)));
+    w.tick();
+    QCOMPARE(w.logFile(), followed);
+    QCOMPARE(logFixture::rows(w.ui()->listChat),
+             (QStringList{"A: one", "A: two", "A: three", "A: four", "B: five"}));
+}
+
+void testFollower::changeOfDayAfterAWeek()
+{
+    // The same weekday a week on is still another day.
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(12, 0)));
+    logFixture f("PARSECURRENTDAY=[1]\n");
+    f.writeLog(day, "");
+    f.start();
+    f.w().tick();
+
+    const QDate weekOn = day.addDays(7);
+    f.writeLog(weekOn, "[10/9/2016 12:00:00 PM] A: a week on\n");
+    timeSource::setNow(QDateTime(weekOn, QTime(12, 0)));
+    f.w().tick();
+    QCOMPARE(f.w().logFile()->fileName(), f.logName(weekOn));
+    QCOMPARE(logFixture::rows(f.w().ui()->listChat), QStringList{"A: a week on"});
+}
+
+void testFollower::todaysFileAppears()
+{
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(12, 0)));
+    logFixture f("PARSECURRENTDAY=[1]\n");
+    MainWindow &window = f.start();
+    MainWindowTestAccess &w = f.w();
+    const QString tail = QString(48, ' ') + "0.5.1";
+    QCOMPARE(window.windowTitle(), "Tarnwick - Bob LOG FILE NOT FOUND" + tail);
+
+    w.tick();
+    QVERIFY(!w.logFile()->isOpen());
+
+    f.writeLog(day, "[10/2/2016 12:00:01 PM] A: at last\n");
+    timeSource::setNow(QDateTime(day, QTime(12, 0, 2)));
+    w.tick();
+    QFile *followed = w.logFile();
+    QCOMPARE(followed->fileName(), f.logName(day));
+    QVERIFY(followed->isOpen());
+    QCOMPARE(logFixture::rows(w.ui()->listChat), QStringList{"A: at last"});
+    QCOMPARE(window.windowTitle(), "Tarnwick - Bob" + tail);
+
+    f.appendLog(day, "[10/2/2016 12:00:02 PM] A: again\n");
+    w.tick();
+    QCOMPARE(w.logFile(), followed);
+    QCOMPARE(logFixture::rows(w.ui()->listChat), (QStringList{"A: at last", "A: again"}));
+}
+
+void testFollower::halfWrittenLine()
+{
+    logFixture f("PARSECURRENTDAY=[1]\n", "");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    const QDate day = timeSource::today();
+
+    f.appendLog(day, "[10/2/2016 3:04:05 PM] Bob: hal");
+    w.tick();
+    QCOMPARE(w.ui()->listLog->count(), 0);
+    f.appendLog(day, "lo th");
+    w.tick();
+    f.appendLog(day, "ere\r\n[10/2/2016 3:04:06 PM] Bob: \xc3");
+    w.tick();
+    f.appendLog(day, "\xa9t\xc3\xa9\n");
+    w.tick();
+    QCOMPARE(logFixture::rows(w.ui()->listChat),
+             (QStringList{"Bob: hallo there", QString::fromUtf8("Bob: été")}));
+}
+
+void testFollower::fileCutShort_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("truncated") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void testFollower::fileCutShort()
+{
+    QFETCH(bool, replace);
+
+    logFixture f("PARSECURRENTDAY=[1]\n", "[d] A: one\n[d] A: two\n");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.tick();
+
+    const QDate day = timeSource::today();
+    if (replace)
+        QVERIFY(QFile::remove(f.logName(day)));
+    f.writeLog(day, "[d] B: 3\n");
+    w.tick();
+    f.appendLog(day, "[d] B: 4\n");
+    w.tick();
+    QCOMPARE(logFixture::rows(w.ui()->listChat), (QStringList{"A: one", "A: two", "B: 3", "B: 4"}));
+}
+
+void testFollower::eventLoopStep()
+{
+    logFixture f;
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.pendingLines() = QStringList{"[d] A: 9999", "[d] A: 10000", "[d] A: 10001"};
+    w.lineCounter() = 9998;
+
+    int listedWhenLoopRan = -1;
+    atNextEventLoopTurn([&] { listedWhenLoopRan = w.ui()->listChat->count(); });
+    w.tick();
+
+    // The loop ran before the 10000th line was classified, and counting starts again.
+    QCOMPARE(listedWhenLoopRan, 1);
+    QCOMPARE(w.lineCounter(), 1);
+    QCOMPARE(w.ui()->listChat->count(), 3);
+}
+
+void testFollower::tickDuringBatch()
+{
+    logFixture f("PARSECURRENTDAY=[1]\n", "[d] A: 1\n[d] A: 2\n[d] A: 3\n");
+    MainWindow &window = f.start();
+    MainWindowTestAccess &w = f.w();
+    w.lineCounter() = 9999;
+
+    // At the batch's first event-loop turn the game writes a line and the log timer fires.
+    const QDate day = timeSource::today();
+    atNextEventLoopTurn([&] { f.appendLog(day, "[d] A: 4\n"); });
+    QCoreApplication::postEvent(&window, new QTimerEvent(w.logTimerId()));
+    w.tick();
+
+    // The held-back tick ran once the batch was over: every line once, in file order.
+    QCOMPARE(logFixture::rows(w.ui()->listChat), (QStringList{"A: 1", "A: 2", "A: 3", "A: 4"}));
+    QVERIFY(w.pendingLines().isEmpty());
+}
+
+void testFollower::scrolling_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("scroll");
+    QTest::addColumn<QString>("scrolled");
+
+    QTest::newRow("chat on screen") << 2 << true << "listChat";
+    QTest::newRow("log on screen") << 1 << true << "listLog";
+    QTest::newRow("debug on screen") << 6 << true << "listDebug";
+    QTest::newRow("main on screen") << 0 << true << "";
+    QTest::newRow("not asked") << 2 << false << "";
+}
+
+void testFollower::scrolling()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, scroll);
+    QFETCH(QString, scrolled);
+
+    logFixture f("PARSECURRENTDAY=[1]\n", "");
+    MainWindow &window = f.start();
+    MainWindowTestAccess &w = f.w();
+    window.resize(600, 300);
+    w.ui()->tabMainTab->setCurrentIndex(tab);
+    w.ui()->actionScroll_to_bottom_on_chat_log_debug->setChecked(scroll);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QByteArray lines = numberedLines(100, "Alice: hi");
+    for (int i = 0; i < 100; ++i)
+        lines += QString("undated %1\n").arg(i).toUtf8();
+    f.appendLog(timeSource::today(), lines);
+    w.tick();
+    QCoreApplication::processEvents();
+
+    for (QListWidget *list : {w.ui()->listLog, w.ui()->listChat, w.ui()->listDebug}) {
+        const QScrollBar *bar = list->verticalScrollBar();
+        if (list->objectName() == scrolled) {
+            QVERIFY(bar->maximum() > 0);
+            QCOMPARE(bar->value(), bar->maximum());
+        } else {
+            QCOMPARE(bar->value(), 0);
+        }
+    }
+}
+
+QTEST_MAIN(testFollower)
+#include "test_follower.moc"
