@@ -38,6 +38,16 @@ QFont labelFont(int size)
     return QFont("Courier", size, QFont::Bold, true);
 }
 
+// Scales and positions come from map files; an absurd one must not make us allocate
+// gigabytes for one picture. The limits lie far beyond what the sliders can reach.
+bool isDrawableSize(const QSize &size)
+{
+    constexpr qint64 maxSide = 32767;
+    constexpr qint64 maxPixels = qint64(1) << 28;
+    return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
+           qint64(size.width()) * size.height() <= maxPixels;
+}
+
 } // namespace
 
 int mapScene::truncateToInt(double d)
@@ -379,6 +389,8 @@ void mapScene::saveBackgroundImage()
     if (!isPlainName(mapFriendly))
         return;
     const QSize size = scene->sceneRect().size().toSize();
+    if (!isDrawableSize(size))
+        return;
     QImage image(size, QImage::Format_ARGB32);
     if (image.isNull())
         return;
@@ -417,10 +429,10 @@ void mapScene::createPlayerMarker(double x, double z)
 
 QPixmap mapScene::scaledBackground() const
 {
-    if (backgroundImage.isNull())
-        return QPixmap();
     const QSize size(truncateToInt(backgroundImage.width() * scaleX),
                      truncateToInt(backgroundImage.height() * scaleY));
+    if (backgroundImage.isNull() || !isDrawableSize(size))
+        return QPixmap();
     return QPixmap::fromImage(backgroundImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
