@@ -319,6 +319,13 @@ void TestHudMap::reloadAfterBlankMap()
 
     f.tick(playerXml("Nowhere", "NowhereFile", 3, 0, 4));
     QCOMPARE(labelTexts(f.scene), QStringList{"0-0"});
+
+    // Choosing an entry loads nothing until "Reload".
+    f.child<QComboBox>("cmbMapList")->setCurrentIndex(1);
+    QCOMPARE(labelTexts(f.scene), QStringList{"0-0"});
+    f.child<QPushButton>("btnReload")->click();
+    QCOMPARE(labelTexts(f.scene), QStringList{"BetaPoint"});
+    QCOMPARE(f.child<QSlider>("sldBackgroundX")->value(), -800);
 }
 
 void TestHudMap::slidersFollowTheMap()
