@@ -168,7 +168,8 @@ void MainWindow::addLineTrimmed(QListWidget *list, QString line)
     if (count > settings.MAXDISPLAYLINES) {
         // Rows LINESTOCLEARWHENFULL down to 0, those that exist, in one model operation
         // rather than a row at a time.
-        const int remove = qMin(settings.LINESTOCLEARWHENFULL + 1, count);
+        const int clear = settings.LINESTOCLEARWHENFULL;
+        const int remove = clear >= count ? count : clear + 1; // no overflow for a huge setting
         if (remove > 0)
             list->model()->removeRows(0, remove);
     }

@@ -392,6 +392,7 @@ void testRouter::trimming_data()
     row("small, later", 10, 3, 20, 8, 13);
     row("clear more than held", 2, 50, 4, 1, 4);
     row("clear none", 2, -1, 5, 5, 1);
+    row("clear the largest number", 2, std::numeric_limits<int>::max(), 4, 1, 4);
     row("defaults, full", 10000, 1000, 10001, 10001, 1);
     row("defaults, next", 10000, 1000, 10002, 9001, 1002);
 }
