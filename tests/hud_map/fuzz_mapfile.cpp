@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the map file reader as a map file, draws and writes the result.
-// Build with -DTARNWICK_FUZZ=ON and clang.
+// Build with -DTARNWICK_FUZZ=ON and clang; run with -rss_limit_mb=4096, since the largest
+// background the scene accepts takes about a gigabyte.
 #include "hud/map/mapscene.h"
 
 #include <QApplication>
@@ -41,13 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    // Keep the background small: the fuzzer is after parsing faults, not memory exhaustion.
+    // A header that does not match keeps the previous map's scales; start each run alike.
     map->scaleX = map->scaleY = 1;
     map->loadMap("Fuzz");
-    if (map->scaleX > 4 || map->scaleY > 4 || map->scaleX < 0 || map->scaleY < 0) {
-        map->setBackgroundScaleX(100);
-        map->setBackgroundScaleY(100);
-    }
+    map->setBackgroundScaleX(150);
     map->updatePlayerPosition(1, 2, 3, true);
     map->backgroundX();
     map->backgroundY();
