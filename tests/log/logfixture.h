@@ -97,6 +97,15 @@ public:
         f.write(content);
     }
 
+    // With a sound server, Qt's sample cache can deadlock when sound effects go while
+    // others load, and fails to load them again once released; the window is left to the
+    // end of the process there, as the program's own window is.
+    ~logFixture()
+    {
+        if (!qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+            window.release()->hide();
+    }
+
     MainWindowTestAccess &w() const { return *access; }
 
     static QStringList rows(const QListWidget *list)

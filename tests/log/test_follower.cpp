@@ -91,10 +91,15 @@ void testFollower::batches()
     // The last line is a sale, so the batch shows whether pop-ups are raised.
     const QByteArray sale =
         "[10/2/2016 3:04:06 PM] Good news! The item Sword sold and can be collected at the bank\n";
-    logFixture f("PARSECURRENTDAY=[1]\nSALESPOPUP=[1]\n", numberedLines(lines - 1, "Alice: hi") + sale);
+    logFixture f("PARSECURRENTDAY=[1]\nSALESPOPUP=[1]\nSALESSOUND=[1]\nVOLUME=[10]\n",
+                 numberedLines(lines - 1, "Alice: hi") + sale);
     progressWatcher progress;
     f.start();
     MainWindowTestAccess &w = f.w();
+    // Whether the sale sound starts can be seen only through a sound server.
+    const bool hearing = !qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER");
+    if (hearing)
+        QTRY_COMPARE_WITH_TIMEOUT(w.saleSound().status(), QSoundEffect::Ready, 10000);
     QCOMPARE(w.pendingLines().size(), lines);
     QCOMPARE(w.ui()->listLog->count(), 0);
 
@@ -115,6 +120,12 @@ void testFollower::batches()
     }
     QCOMPARE(progress.values, expectedValues);
     QCOMPARE(progress.dialogs, bulk ? 1 : 0);
+    if (hearing && bulk) {
+        QTest::qWait(200);
+        QVERIFY(!w.saleSound().isPlaying());
+    } else if (hearing) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.saleSound().isPlaying(), 5000);
+    }
     // Afterwards the next batch alerts again.
     QVERIFY(!w.bulkParse());
     QVERIFY(!w.notifications().isSuppressed());
