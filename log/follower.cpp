@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QTextStream>
+#include <utility>
 
 #include "hud/combat/hudcombat.h"
 #include "settings/timesource.h"

@@ -61,6 +61,7 @@ private slots:
     void changeOfDayAfterAWeek();
     void todaysFileAppears();
     void halfWrittenLine();
+    void hostileBytes();
     void fileCutShort_data();
     void fileCutShort();
     void eventLoopStep();
@@ -281,6 +282,22 @@ void testFollower::halfWrittenLine()
     w.tick();
     QCOMPARE(logFixture::rows(w.ui()->listChat),
              (QStringList{"Bob: hallo there", QString::fromUtf8("Bob: été")}));
+}
+
+void testFollower::hostileBytes()
+{
+    const QByteArray huge(100000, 'x');
+    logFixture f("PARSECURRENTDAY=[1]\n", "");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    f.appendLog(timeSource::today(), "[d] Bob: " + huge + "\n" + QByteArray("\0\0\0\0\0\x01\n", 7) +
+                                         "[d] Bob: \xff\xfe\xc3(\n[d" + huge + "]\n");
+    w.tick();
+    const QChar bad(QChar::ReplacementCharacter);
+    QCOMPARE(logFixture::rows(w.ui()->listChat),
+             (QStringList{"Bob: " + QString(huge), QString("Bob: ") + bad + bad + bad + "("}));
+    QCOMPARE(logFixture::rows(w.ui()->listDebug),
+             (QStringList{QString::fromLatin1("\0\0\0\0\0\x01", 6), "[d" + QString(huge) + "]"}));
 }
 
 void testFollower::fileCutShort_data()
