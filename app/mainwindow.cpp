@@ -105,10 +105,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     logStream = new QTextStream(logFile);
 
-    if (settings.PARSECURRENTDAY) {
-        while (!logStream->atEnd())
-            pendingLines.append(logStream->readLine());
-    }
+    // Through the follower's splitter rather than the stream, so that a last line the game
+    // is still writing is kept back until its end arrives instead of being split in two.
+    if (settings.PARSECURRENTDAY && logFile->isOpen())
+        pendingLines.append(logSplitter.feed(logFile->readAll()));
 
     connect(ui->actionStay_On_Top, SIGNAL(toggled(bool)), this, SLOT(toggleOnTop(bool)));
     connect(ui->actionFrameless, SIGNAL(toggled(bool)), this, SLOT(toggleFrameless(bool)));

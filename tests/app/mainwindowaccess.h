@@ -75,6 +75,15 @@ public:
     startedWindow() : window(new MainWindow), access(window.get()) {}
     ~startedWindow()
     {
+        // With a sound server, destroying sound effects while others load can deadlock in Qt's
+        // sample cache: the window is left to the end of the process, as the program's own is.
+        if (!qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER")) {
+            access.controlPointTimer()->stop();
+            for (hudWindow *overlay : access.fiveOverlays())
+                overlay->hide();
+            window.release()->hide();
+            return;
+        }
         QList<QObject *> leftOver;
         for (hudWindow *overlay : access.fiveOverlays())
             leftOver.append(overlay);

@@ -61,6 +61,7 @@ private slots:
     void changeOfDayAfterAWeek();
     void todaysFileAppears();
     void halfWrittenLine();
+    void halfWrittenLineAtStart();
     void hostileBytes();
     void fileCutShort_data();
     void fileCutShort();
@@ -282,6 +283,18 @@ void testFollower::halfWrittenLine()
     w.tick();
     QCOMPARE(logFixture::rows(w.ui()->listChat),
              (QStringList{"Bob: hallo there", QString::fromUtf8("Bob: été")}));
+}
+
+// The game may be halfway through a line when the program starts.
+void testFollower::halfWrittenLineAtStart()
+{
+    logFixture f("PARSECURRENTDAY=[1]\n", "[10/2/2016 3:04:05 PM] Bob: first\r\n[10/2/2016 3:04:06 PM] Bob: sec");
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    QCOMPARE(w.pendingLines(), QStringList{"[10/2/2016 3:04:05 PM] Bob: first"});
+    f.appendLog(timeSource::today(), "ond\r\n");
+    w.tick();
+    QCOMPARE(logFixture::rows(w.ui()->listChat), (QStringList{"Bob: first", "Bob: second"}));
 }
 
 void testFollower::hostileBytes()
