@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QTableWidget;
 class settingsStore;
 
@@ -13,6 +15,9 @@ class combatTracker
 public:
     combatTracker();
     combatTracker(QString name, QTableWidget *table, settingsStore *settings);
+    ~combatTracker();
+    combatTracker(const combatTracker &) = delete;
+    combatTracker &operator=(const combatTracker &) = delete;
 
     QString name() const;
     void setSortingEnabled(bool on);
@@ -28,9 +33,16 @@ public:
     enum Column { SourceColumn, TargetColumn, SkillColumn, DamageColumn, CountColumn, AvgColumn };
 
 private:
+    int findRow(const QString &source, const QString &target, const QString &skill, bool matchSource,
+                bool matchTarget, bool matchSkill);
+
     settingsStore *settings;
     QString locationName;
     QTableWidget *table;
+
+    // First row per key for the match flags the line grammar uses; rebuilt after the rows move.
+    struct rowIndex;
+    std::unique_ptr<rowIndex> index;
 };
 
 #endif

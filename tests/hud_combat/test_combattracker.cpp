@@ -2,6 +2,7 @@
 #include "settings/settingsstore.h"
 
 #include <QHeaderView>
+#include <QRandomGenerator>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -30,6 +31,71 @@ int rowOf(const QTableWidget &table, const QString &source, const QString &targe
             table.item(row, 2)->text() == skill)
             return row;
     return -1;
+}
+
+// Every row in the table's own order, each cell with the type of its value.
+QStringList cellsInOrder(const QTableWidget &table)
+{
+    QStringList rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem *item = table.item(row, column);
+            const QVariant value = item ? item->data(Qt::EditRole) : QVariant();
+            cells << QString("%1:%2").arg(value.typeName(), value.toString());
+        }
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+bool sameText(const QTableWidgetItem *item, const QString &text)
+{
+    return item ? item->data(Qt::DisplayRole).toString() == text : text.isEmpty();
+}
+
+// The plain search the tracker must agree with: the first row in the current order whose
+// compared cells equal the key, else a new last row.
+void referenceUpdate(QTableWidget &table, const QString &source, const QString &target, const QString &skill,
+                     int amount, bool addDamage, bool addCount, bool addAvg, bool matchSource,
+                     bool matchTarget, bool matchSkill)
+{
+    const bool wasSorting = table.isSortingEnabled();
+    table.setSortingEnabled(false);
+    int found = -1;
+    for (int row = 0; row < table.rowCount() && found < 0; ++row) {
+        if ((!matchSource || sameText(table.item(row, 0), source)) &&
+            (!matchTarget || sameText(table.item(row, 1), target)) &&
+            (!matchSkill || sameText(table.item(row, 2), skill)))
+            found = row;
+    }
+    if (found >= 0) {
+        if (addDamage)
+            table.item(found, 3)->setData(Qt::EditRole,
+                                          table.item(found, 3)->data(Qt::EditRole).toInt() + amount);
+        if (addCount)
+            table.item(found, 4)->setData(Qt::EditRole, table.item(found, 4)->data(Qt::EditRole).toInt() + 1);
+        if (addAvg)
+            table.item(found, 5)->setData(Qt::EditRole,
+                                          table.item(found, 3)->data(Qt::EditRole).toFloat() /
+                                              table.item(found, 4)->data(Qt::EditRole).toFloat());
+    } else {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        table.setItem(row, 0, new QTableWidgetItem(source));
+        table.setItem(row, 1, new QTableWidgetItem(target));
+        table.setItem(row, 2, new QTableWidgetItem(skill));
+        for (int column = 3; column < 6; ++column)
+            table.setItem(row, column, new QTableWidgetItem(QString()));
+        if (addDamage)
+            table.item(row, 3)->setData(Qt::EditRole, amount);
+        if (addCount)
+            table.item(row, 4)->setData(Qt::EditRole, 1);
+        if (addAvg)
+            table.item(row, 5)->setData(Qt::EditRole, float(amount));
+    }
+    if (wasSorting)
+        table.setSortingEnabled(true);
 }
 
 // A tracker on its own table and settings, as the overlay builds them.
@@ -61,6 +127,10 @@ private slots:
     void optionsReadAtEveryLine();
     void updateRowMatchFlags();
     void updateWithSortingOn();
+    void sameRowsAsPlainSearch();
+    void reorderBetweenUpdates_data();
+    void reorderBetweenUpdates();
+    void editedKeyCell();
     void badInput();
     void largeSums();
 };
@@ -361,6 +431,128 @@ void testCombatTracker::updateWithSortingOn()
     QCOMPARE(rowsOf(f.table),
              QStringList({"Ann|Bear|Stab|42|2|21", "Moe|Yak|Bite|30|1|30", "Zed|Wolf|Slash|10|1|10"}));
     QCOMPARE(f.table.item(0, 0)->text(), QString("Ann"));
+}
+
+void testCombatTracker::sameRowsAsPlainSearch()
+{
+    // The tracker against the plain search on a twin table: same updates, same sorts, same edits.
+    // Few names, so keys repeat and the first match of a partial key depends on the order.
+    trackerFixture f;
+    QTableWidget reference;
+    reference.setColumnCount(6);
+    reference.setSortingEnabled(true);
+
+    const QStringList sources{"", "Ann", "Bob", "ann"};
+    const QStringList targets{"Wolf", "Bear", ""};
+    const QStringList skills{"Slash", "Tap Soul", "Heal", ""};
+    // Match flags as Source, Target, Skill: the two the line grammar uses come most often.
+    const int matchFlags[] = {0b111, 0b111, 0b111, 0b011, 0b011, 0b011, 0b101, 0b110, 0b000, 0b001, 0b100};
+    QRandomGenerator random(20161002);
+
+    auto pick = [&random](const QStringList &list) { return list.at(random.bounded(list.size())); };
+    for (int step = 0; step < 6000; ++step) {
+        const int action = random.bounded(100);
+        QString what;
+        if (action < 90) {
+            const QString source = pick(sources);
+            const QString target = pick(targets);
+            const QString skill = pick(skills);
+            const int amount = random.bounded(-5, 60);
+            const int add = random.bounded(3) ? (random.bounded(2) ? 0b111 : 0b010) : random.bounded(8);
+            const int match = matchFlags[random.bounded(int(sizeof matchFlags / sizeof *matchFlags))];
+            const bool flags[] = {bool(add & 4),   bool(add & 2),   bool(add & 1),
+                                  bool(match & 4), bool(match & 2), bool(match & 1)};
+            f.tracker.updateRow(source, target, skill, amount, flags[0], flags[1], flags[2], flags[3],
+                                flags[4], flags[5]);
+            referenceUpdate(reference, source, target, skill, amount, flags[0], flags[1], flags[2], flags[3],
+                            flags[4], flags[5]);
+            what = QString("update %1|%2|%3 add %4 match %5").arg(source, target, skill).arg(add).arg(match);
+        } else if (action < 94) {
+            const bool on = random.bounded(2);
+            f.tracker.setSortingEnabled(on);
+            reference.setSortingEnabled(on);
+            what = on ? "sorting on" : "sorting off";
+        } else if (action < 98) {
+            // A header sort, as a click or the program would start it.
+            const int column = random.bounded(6);
+            const Qt::SortOrder order = random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder;
+            f.table.sortByColumn(column, order);
+            reference.sortByColumn(column, order);
+            what = QString("sort by %1").arg(column);
+        } else if (f.table.rowCount() > 0) {
+            // An edited key cell: the search must see the new text.
+            const int row = random.bounded(f.table.rowCount());
+            const int column = random.bounded(3);
+            const QString text = pick(column == 0 ? sources : column == 1 ? targets : skills);
+            f.table.item(row, column)->setText(text);
+            reference.item(row, column)->setText(text);
+            what = QString("edit %1,%2 to %3").arg(row).arg(column).arg(text);
+        }
+        if (cellsInOrder(f.table) != cellsInOrder(reference))
+            QFAIL(qPrintable(QString("step %1 (%2) differs").arg(step).arg(what)));
+    }
+    QVERIFY(f.table.rowCount() > 20);
+}
+
+void testCombatTracker::reorderBetweenUpdates_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("sortItems") << "sortItems";
+    QTest::newRow("sortByColumn") << "sortByColumn";
+    QTest::newRow("sorting on for a moment") << "sorting";
+    QTest::newRow("header indicator while sorting") << "header";
+}
+
+void testCombatTracker::reorderBetweenUpdates()
+{
+    // Ann's and Bob's rows share target and skill; an over-time update takes whichever stands
+    // first, so after a sort that puts Bob first it must reach Bob's row.
+    QFETCH(QString, how);
+    trackerFixture f;
+    f.tracker.setSortingEnabled(false);
+    f.tracker.updateRow("Ann", "Wolf", "Tap Soul", 10, true, true, true, true, true, true);
+    f.tracker.updateRow("Bob", "Wolf", "Tap Soul", 20, true, true, true, true, true, true);
+    f.tracker.updateRow("", "Wolf", "Tap Soul", 1, true, true, true, false, true, true);
+    QCOMPARE(rowsOf(f.table), QStringList({"Ann|Wolf|Tap Soul|11|2|5.5", "Bob|Wolf|Tap Soul|20|1|20"}));
+
+    if (how == "sortItems") {
+        f.table.sortItems(combatTracker::SourceColumn, Qt::DescendingOrder);
+    } else if (how == "sortByColumn") {
+        f.table.sortByColumn(0, Qt::DescendingOrder);
+    } else if (how == "sorting") {
+        f.table.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+        f.tracker.setSortingEnabled(true);
+        f.tracker.setSortingEnabled(false);
+    } else {
+        f.tracker.setSortingEnabled(true);
+        f.table.horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+        f.tracker.setSortingEnabled(false);
+    }
+    QCOMPARE(f.table.item(0, 0)->text(), QString("Bob"));
+
+    f.tracker.updateRow("", "Wolf", "Tap Soul", 4, true, true, true, false, true, true);
+    f.tracker.updateRow("Ann", "Wolf", "Tap Soul", 1, true, true, true, true, true, true);
+    f.tracker.updateRow("Cid", "Wolf", "Tap Soul", 7, true, true, true, true, true, true);
+    QCOMPARE(rowsOf(f.table), QStringList({"Ann|Wolf|Tap Soul|12|3|4", "Bob|Wolf|Tap Soul|24|2|12",
+                                           "Cid|Wolf|Tap Soul|7|1|7"}));
+}
+
+void testCombatTracker::editedKeyCell()
+{
+    // A key cell edited in the table counts with its new text.
+    trackerFixture f;
+    f.tracker.setSortingEnabled(false);
+    f.tracker.updateRow("Ann", "Wolf", "Slash", 10, true, true, true, true, true, true);
+    f.tracker.updateRow("Bob", "Bear", "Tap Soul", 3, true, true, true, true, true, true);
+    f.table.item(0, 0)->setText("Cid");
+    f.table.item(1, 1)->setText("Wolf");
+
+    f.tracker.updateRow("Cid", "Wolf", "Slash", 5, true, true, true, true, true, true);
+    f.tracker.updateRow("Ann", "Wolf", "Slash", 1, true, true, true, true, true, true);
+    f.tracker.updateRow("", "Wolf", "Tap Soul", 3, true, true, true, false, true, true);
+    f.tracker.updateRow("", "Bear", "Tap Soul", 2, true, true, true, false, true, true);
+    QCOMPARE(rowsOf(f.table), QStringList({"Ann|Wolf|Slash|1|1|1", "Bob|Wolf|Tap Soul|6|2|3",
+                                           "Cid|Wolf|Slash|15|2|7.5", "|Bear|Tap Soul|2|1|2"}));
 }
 
 void testCombatTracker::badInput()
