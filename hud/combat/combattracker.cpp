@@ -29,6 +29,15 @@ void cutBy(QString &line, const char *marker, int k)
     line = line.mid(line.indexOf(QLatin1String(marker)) + k);
 }
 
+// Text before the marker, then the cut, with one search for both.
+QString takeBefore(QString &line, const char *marker, int k)
+{
+    const int i = line.indexOf(QLatin1String(marker));
+    QString before = line.left(i - 1);
+    line = line.mid(i + k);
+    return before;
+}
+
 QString withoutLastCharacter(const QString &text)
 {
     return text.left(text.length() - 1);
@@ -280,21 +289,18 @@ void combatTracker::processLine(QString line)
     QString skill;
     QString amountText;
 
-    if (line.contains(QLatin1String("attacks")) &&
-        (line.contains(QLatin1String("and hits, dealing")) || line.contains(QLatin1String("out of reach")) ||
-         line.contains(QLatin1String("and is blocked")))) {
-        if (line.contains(QLatin1String("and hits, dealing"))) {
-            source = textBefore(line, "attacks");
-            cutBy(line, "attacks", 8);
-            target = textBefore(line, "and hits");
-            cutBy(line, "and hits", 18);
+    const bool attack = line.contains(QLatin1String("attacks"));
+    const bool hits = attack && line.contains(QLatin1String("and hits, dealing"));
+    if (attack && (hits || line.contains(QLatin1String("out of reach")) ||
+                   line.contains(QLatin1String("and is blocked")))) {
+        if (hits) {
+            source = takeBefore(line, "attacks", 8);
+            target = takeBefore(line, "and hits", 18);
             // One point is written "point of".
             if (line.contains(QLatin1String("points of")) || !line.contains(QLatin1String("point of"))) {
-                amountText = textBefore(line, "points of");
-                cutBy(line, "points of", 10);
+                amountText = takeBefore(line, "points of", 10);
             } else {
-                amountText = textBefore(line, "point of");
-                cutBy(line, "point of", 9);
+                amountText = takeBefore(line, "point of", 9);
             }
             const bool critical = line.contains(QLatin1String("critical damage")) && separateCriticals;
             if (line.contains(QLatin1String("from "))) {
@@ -318,8 +324,7 @@ void combatTracker::processLine(QString line)
                           true);
         }
     } else if (line.contains(QLatin1String("is healed"))) {
-        target = textBefore(line, "is healed for");
-        cutBy(line, "is healed for", 14);
+        target = takeBefore(line, "is healed for", 14);
         if (line.contains(QLatin1String("health by")))
             source = withoutLastCharacter(line.mid(line.indexOf(QLatin1String("of health by")) + 13));
         else
@@ -329,19 +334,16 @@ void combatTracker::processLine(QString line)
         updateRow(source, target, "Heal", amountText.toInt(), true, true, true, true, true, true);
     } else if (line.contains(QLatin1String("tried to attack"))) {
         if (line.contains(QLatin1String("and missed"))) {
-            source = textBefore(line, "tried to attack");
-            cutBy(line, "tried to attack", 16);
+            source = takeBefore(line, "tried to attack", 16);
             target = textBefore(line, "and missed");
             updateRow(source, target, "Miss", 0, false, true, false, true, true, true);
         } else if (line.contains(QLatin1String("dodges."))) {
-            source = textBefore(line, "tried to attack");
-            cutBy(line, "tried to attack", 16);
+            source = takeBefore(line, "tried to attack", 16);
             target = line.left(line.indexOf(QLatin1String(" but ")));
             updateRow(source, target, "Dodge", 0, false, true, false, true, true, true);
         }
     } else if (line.contains(QLatin1String("has been slain by"))) {
-        target = textBefore(line, "has been slain by");
-        cutBy(line, "has been slain by", 18);
+        target = takeBefore(line, "has been slain by", 18);
         source = line.left(line.indexOf(QLatin1String("'s")));
         cutBy(line, "'s", 3);
         skill =
