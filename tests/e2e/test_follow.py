@@ -15,7 +15,8 @@ def stamp():
 
 
 def body(s):
-    s.fakegame("backlog", s.game, "Hero", "--lines", "30")
+    # A backlog without sales: the first sale sound is the one this test listens for.
+    s.fakegame("append", s.game, "Hero", *["Ann: backlog line %d" % i for i in range(30)])
     s.write_settings("Hero", "SALESSOUND=[1]\nSALESPOPUP=[1]\nSALESTIME=[20]\nVOLUME=[100]\n")
     s.start()
     wid = s.wait_window("^Tarnwick - Hero")
@@ -48,10 +49,10 @@ def body(s):
 
     popups_before = len(s.windows("^notification$"))
     sale = "Good news! The item Iron Sword sold for 120 gold and can be collected at the bank."
-    peak = s.record_peak(2.5, lambda: s.fakegame("append", s.game, "Hero", sale))
+    peak = s.record_peak(3.5, lambda: s.fakegame("append", s.game, "Hero", sale))
     s.check(peak > 1000, "the sale sound reached the sound server (peak %d)" % peak)
     popups = [s.geometry(p) for p in s.windows("^notification$")]
-    s.check(len(popups) == popups_before + 1, "the sale adds one pop-up (%d before, %d now)"
+    s.check(popups_before == 0 and len(popups) == 1, "the sale adds one pop-up (%d before, %d now)"
             % (popups_before, len(popups)))
     if popups:
         # the newest sits in the corner, older ones stacked above it, all aligned right
