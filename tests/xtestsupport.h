@@ -1,0 +1,181 @@
+#ifndef XTESTSUPPORT_H
+#define XTESTSUPPORT_H
+
+// Tests of what a user sees and clicks run on a real X server with a window manager: real
+// input goes through the X test extension (xdotool) and what is drawn is read from a grab of
+// the screen. Offscreen has no window manager, no input routing and no stacking.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+
+namespace xtest {
+
+inline bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Skips the calling test function when not on the X server.
+#define XTEST_REQUIRE_X11()                                                                                  \
+    do {                                                                                                     \
+        if (!xtest::onX11())                                                                                 \
+            QSKIP("needs the X server: run under scripts/with-servers with QT_QPA_PLATFORM=xcb");            \
+    } while (0)
+
+// Runs xdotool and returns what it printed; the event loop keeps running meanwhile, so the
+// program under test sees the input as it arrives.
+inline QString xdotool(const QStringList &args, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    if (!process.waitForStarted(timeoutMs))
+        return QString();
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Lets the X server, the window manager and Qt catch up.
+inline void settle(int ms = 150)
+{
+    QGuiApplication::sync();
+    QTest::qWait(ms);
+    QGuiApplication::sync();
+}
+
+inline void moveMouse(QPoint global)
+{
+    xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    settle(50);
+}
+
+// A real click (button 1 left, 2 middle, 3 right) at a point of the screen.
+inline void click(QPoint global, int button = 1)
+{
+    moveMouse(global);
+    xdotool({"click", QString::number(button)});
+    settle();
+}
+
+inline void key(const QString &keys)
+{
+    xdotool({"key", "--delay", "40", keys});
+    settle();
+}
+
+// What the screen shows in a rectangle of global coordinates.
+inline QImage grab(QRect global)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+}
+
+inline QImage grab(const QWidget *widget)
+{
+    return grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+// Shows a top-level widget and waits until the window manager has mapped it where asked.
+inline bool showAndWait(QWidget *widget, int timeoutMs = 5000)
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget, timeoutMs))
+        return false;
+    settle();
+    return true;
+}
+
+// A plain top-level window that counts the presses that reach it; set under an overlay to
+// see whether a click went through.
+class clickCatcher : public QWidget
+{
+public:
+    explicit clickCatcher(QRect geometry)
+    {
+        setWindowTitle(QStringLiteral("click catcher"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(40, 120, 200));
+        setPalette(p);
+        setGeometry(geometry);
+    }
+
+    int left = 0;
+    int right = 0;
+    void reset() { left = right = 0; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            ++left;
+        else if (event->button() == Qt::RightButton)
+            ++right;
+    }
+    void contextMenuEvent(QContextMenuEvent *) override {}
+};
+
+// Closes every pop-up menu that opens while it lives, and counts them: a menu's exec() runs an
+// event loop of its own, and a test that clicks and then waits would otherwise wait forever.
+class popupCloser : public QObject
+{
+public:
+    explicit popupCloser(int delayMs = 300)
+    {
+        QObject::connect(&timer, &QTimer::timeout, this, [this, delayMs] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup) {
+                seenSince.invalidate();
+                return;
+            }
+            if (!seenSince.isValid())
+                seenSince.start();
+            else if (seenSince.elapsed() >= delayMs) {
+                ++closed;
+                popup->close();
+                seenSince.invalidate();
+            }
+        });
+        timer.start(25);
+    }
+    int closed = 0;
+
+private:
+    QTimer timer;
+    QElapsedTimer seenSince;
+};
+
+// Counts the pixels of an image that lie within a colour distance of a colour.
+inline int countNear(const QImage &image, QColor colour, int distance = 24)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= distance && qAbs(c.green() - colour.green()) <= distance &&
+                qAbs(c.blue() - colour.blue()) <= distance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace xtest
+
+#endif
