@@ -1,6 +1,5 @@
 // The Export and Help menus: the table or list on screen as CSV, and the About and Credits boxes.
 
-#include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -10,6 +9,7 @@
 #include <QTextStream>
 
 #include "app/mainwindow.h"
+#include "settings/savefile.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -94,17 +94,17 @@ void MainWindow::exportCurrentVisibleAsCSV()
 
     const QString fileName =
         saveFileNameHook(this, tr("Save as csv"), settings.DEFAULTSAVEPATH, tr("CSV (*.csv)"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // An export that fails part way leaves a file of that name as it was.
+    saveFile file(fileName, QIODevice::Text);
+    if (!file.isOpen())
         return;
 
-    QTextStream out(&file);
+    QTextStream out(file.device());
     if (isClass(source, "QTableWidget"))
         writeTable(out, static_cast<QTableWidget *>(source));
     else
         writeList(out, static_cast<QListWidget *>(source));
-    out.flush();
-    file.close();
+    file.commit(out);
 }
 
 void MainWindow::showAboutDialog()

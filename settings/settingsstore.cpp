@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
 
 #include "settings/configdialog.h"
+#include "settings/savefile.h"
 
 namespace {
 
@@ -186,12 +186,11 @@ void settingsStore::readSettingsFile()
 
 void settingsStore::writeSettingsFile()
 {
-    // Written aside and moved into place, so a failed write leaves the previous file whole.
-    QSaveFile file(settingsFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    saveFile file(settingsFilePath());
+    if (!file.isOpen())
         return;
 
-    QTextStream out(&file);
+    QTextStream out(file.device());
     const QString twoBlanks = QStringLiteral("  ");
     const QString oneBlank = QStringLiteral(" ");
     const QString twoTabs = QStringLiteral("\t\t");
@@ -275,13 +274,8 @@ void settingsStore::writeSettingsFile()
     line("CLOCKWINDOWSETTINGS", CLOCKWINDOWSETTINGS, QString(), QString());
     line("COMBATWINDOWSETTINGS", COMBATWINDOWSETTINGS, QString(), QString());
 
-    out.flush();
-    // QSaveFile misses a write that fails while its buffer is flushed on commit, and would move
-    // the broken copy into place; flushing here first catches it. A failure is not reported: the
-    // previous file simply stays.
-    if (out.status() != QTextStream::Ok || !file.flush())
-        file.cancelWriting();
-    file.commit();
+    // A failure is not reported: the previous file simply stays.
+    file.commit(out);
 }
 
 void settingsStore::runConfigDialog()
