@@ -116,9 +116,9 @@ void MainWindow::showAboutDialog()
                          "\n"
                          "\n"
                          "Contact the developer:\n"
-                         "In-game: Tarnwick\n"
-                         "Forums: Tarnwick\n"
-                         "Payment: Tarnwick takes no donations.\n"
+                         "In-game: none, the developer has no in-game contact.\n"
+                         "Forums: none, the developer has no forum account.\n"
+                         "Payment: none, Tarnwick takes no donations.\n"
                          "Donation page: none, Tarnwick takes no donations.\n";
     runAboutBox(text, windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -128,8 +128,8 @@ void MainWindow::showCreditsDialog()
     // Titles and numbers follow the sound generator's own list.
     const QString generator = " by the Tarnwick sound generator\n";
     const QString text = "Sound Credits:\n"
-                         "All sounds were made for Tarnwick by its own generator and come under Tarnwick's "
-                         "licence.\n"
+                         "All sounds were synthesised for Tarnwick by its own sound generator, which the "
+                         "build runs; none comes from elsewhere.\n"
                          "Control point Warning Sound: Two calm blips (2)" +
                          generator + ":/warning1.wav\n" +
                          "Control point Wave Sound: Rising major arpeggio (1)" + generator + ":/wave.wav\n" +
