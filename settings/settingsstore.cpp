@@ -48,7 +48,9 @@ settingsStore::settingsStore()
     const QString gameFolder = QStringLiteral("/Portalarium/Shroud of the Avatar/");
 
     // The game keeps its folder below the roaming profile; without "Roaming" in the path
-    // indexOf gives -1 and the cut keeps the first six characters.
+    // indexOf gives -1 and the cut keeps the first six characters. With no standard location
+    // at all both steps start from an empty path, so the default is the game folder's own
+    // text, which still ends in "/" as the paths appended to it need.
     const QString appData = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
     APPDATAPATH = appData.left(appData.indexOf(QLatin1String("Roaming")) + 7) + gameFolder;
     if (!QDir(APPDATAPATH).exists())
