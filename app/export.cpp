@@ -1,6 +1,5 @@
 // The Export and Help menus: the table or list on screen as CSV, and the About and Credits boxes.
 
-#include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -10,6 +9,7 @@
 #include <QTextStream>
 
 #include "app/mainwindow.h"
+#include "settings/savefile.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -94,17 +94,17 @@ void MainWindow::exportCurrentVisibleAsCSV()
 
     const QString fileName =
         saveFileNameHook(this, tr("Save as csv"), settings.DEFAULTSAVEPATH, tr("CSV (*.csv)"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // An export that fails part way leaves a file of that name as it was.
+    saveFile file(fileName, QIODevice::Text);
+    if (!file.isOpen())
         return;
 
-    QTextStream out(&file);
+    QTextStream out(file.device());
     if (isClass(source, "QTableWidget"))
         writeTable(out, static_cast<QTableWidget *>(source));
     else
         writeList(out, static_cast<QListWidget *>(source));
-    out.flush();
-    file.close();
+    file.commit(out);
 }
 
 void MainWindow::showAboutDialog()
@@ -116,9 +116,9 @@ void MainWindow::showAboutDialog()
                          "\n"
                          "\n"
                          "Contact the developer:\n"
-                         "In-game: Tarnwick\n"
-                         "Forums: Tarnwick\n"
-                         "Payment: Tarnwick takes no donations.\n"
+                         "In-game: none, the developer has no in-game contact.\n"
+                         "Forums: none, the developer has no forum account.\n"
+                         "Payment: none, Tarnwick takes no donations.\n"
                          "Donation page: none, Tarnwick takes no donations.\n";
     runAboutBox(text, windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -128,8 +128,8 @@ void MainWindow::showCreditsDialog()
     // Titles and numbers follow the sound generator's own list.
     const QString generator = " by the Tarnwick sound generator\n";
     const QString text = "Sound Credits:\n"
-                         "All sounds were made for Tarnwick by its own generator and come under Tarnwick's "
-                         "licence.\n"
+                         "All sounds were synthesised for Tarnwick by its own sound generator, which the "
+                         "build runs; none comes from elsewhere.\n"
                          "Control point Warning Sound: Two calm blips (2)" +
                          generator + ":/warning1.wav\n" +
                          "Control point Wave Sound: Rising major arpeggio (1)" + generator + ":/wave.wav\n" +

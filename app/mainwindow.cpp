@@ -88,9 +88,12 @@ MainWindow::MainWindow(QWidget *parent)
             QFile pastFile(logFilePrefix + "_" + day.toString("yyyy-MM-dd") + ".txt");
             if (!pastFile.exists() || !pastFile.open(QIODevice::ReadOnly))
                 continue;
-            QTextStream pastStream(&pastFile);
-            while (!pastStream.atEnd())
-                pendingLines.append(pastStream.readLine());
+            // Decoded as today's file is, a byte order mark included; a past day's last line
+            // counts even without its line end.
+            chatLine::lineSplitter pastSplitter;
+            pendingLines.append(pastSplitter.feed(pastFile.readAll()));
+            if (pastSplitter.hasPending())
+                pendingLines.append(pastSplitter.flush());
             pastFile.close();
         }
     }

@@ -132,62 +132,127 @@ salvage parseSalvage(const QString &line)
     return s;
 }
 
+namespace {
+
+struct byteOrderMark
+{
+    const char *bytes;
+    int size;
+    int mib;
+};
+
+// UTF-32 LE before UTF-16 LE, whose mark begins the same.
+const byteOrderMark byteOrderMarks[] = {
+    {"\xff\xfe\0\0", 4, 1019}, // UTF-32LE
+    {"\0\0\xfe\xff", 4, 1018}, // UTF-32BE
+    {"\xef\xbb\xbf", 3, 106},  // UTF-8
+    {"\xff\xfe", 2, 1014},     // UTF-16LE
+    {"\xfe\xff", 2, 1013},     // UTF-16BE
+};
+
+} // namespace
+
 lineSplitter::lineSplitter(QTextCodec *codec) : codec(codec) {}
 
-QString lineSplitter::decode(const char *data, int size)
+lineSplitter::~lineSplitter() = default;
+
+bool lineSplitter::hasPending() const
 {
-    if (!codec)
-        codec = QTextCodec::codecForLocale();
-    QTextCodec::ConverterState state(headerDone ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion);
-    headerDone = true;
-    QString text = codec->toUnicode(data, size, &state);
-    if (state.remainingChars > 0)
-        text += QChar(QChar::ReplacementCharacter);
-    return text;
+    return !pending.isEmpty() || !start.isEmpty() || (decoder && decoder->needsMoreData());
+}
+
+// Picks the decoder once the file's first bytes tell whether they are a byte order mark;
+// until then (a mark read only in part) they wait, unless the file will not grow.
+bool lineSplitter::startDecoding(bool final)
+{
+    for (const byteOrderMark &mark : byteOrderMarks) {
+        if (!final && start.size() < mark.size &&
+            QByteArray::fromRawData(mark.bytes, mark.size).startsWith(start))
+            return false;
+    }
+    QTextCodec *chosen = nullptr;
+    int skip = 0;
+    for (const byteOrderMark &mark : byteOrderMarks) {
+        if (start.startsWith(QByteArray::fromRawData(mark.bytes, mark.size))) {
+            chosen = QTextCodec::codecForMib(mark.mib);
+            skip = mark.size;
+            break;
+        }
+    }
+    if (!chosen) {
+        if (!codec)
+            codec = QTextCodec::codecForLocale();
+        chosen = codec;
+    }
+    // The mark is dropped here and nowhere else: the same bytes later in the file are text.
+    fileCodec = chosen;
+    decoder.reset(fileCodec->makeDecoder(QTextCodec::IgnoreHeader));
+    start.remove(0, skip);
+    return true;
+}
+
+QString lineSplitter::decode(const QByteArray &bytes)
+{
+    if (!decoder) {
+        start += bytes;
+        if (!startDecoding(false))
+            return QString();
+        const QByteArray first = start;
+        start.clear();
+        return decoder->toUnicode(first);
+    }
+    return decoder->toUnicode(bytes);
 }
 
 QStringList lineSplitter::feed(const QByteArray &bytes)
 {
     QStringList lines;
-    const int lastEnd = bytes.lastIndexOf('\n');
+    if (bytes.isEmpty())
+        return lines;
+    const QString text = decode(bytes);
+    const int lastEnd = text.lastIndexOf(QLatin1Char('\n'));
     if (lastEnd == -1) {
-        pending += bytes;
+        pending += text;
         return lines;
     }
-    // Whole lines are decoded in one go, so a multi-byte sequence cut by a read is
-    // never seen in halves.
-    QByteArray whole;
-    const char *data = bytes.constData();
-    int size = lastEnd + 1;
-    if (!pending.isEmpty()) {
-        whole = pending + bytes.left(lastEnd + 1);
-        data = whole.constData();
-        size = whole.size();
-    }
-    const QString text = decode(data, size);
-    pending = bytes.mid(lastEnd + 1);
 
-    int start = 0;
-    const int length = text.length();
-    while (start < length) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end == -1)
-            end = length; // only when decoding swallowed the final line end
-        int stop = end;
-        if (stop > start && text.at(stop - 1) == QLatin1Char('\r'))
-            --stop;
-        lines.append(text.mid(start, stop - start));
-        start = end + 1;
+    int from = 0;
+    if (!pending.isEmpty()) {
+        // The unfinished line ends in this read.
+        const int end = text.indexOf(QLatin1Char('\n'));
+        QString first = pending + text.leftRef(end);
+        if (first.endsWith(QLatin1Char('\r')))
+            first.chop(1);
+        lines.append(first);
+        pending.clear();
+        from = end + 1;
     }
+    while (from <= lastEnd) {
+        const int end = text.indexOf(QLatin1Char('\n'), from);
+        int stop = end;
+        if (stop > from && text.at(stop - 1) == QLatin1Char('\r'))
+            --stop;
+        lines.append(text.mid(from, stop - from));
+        from = end + 1;
+    }
+    pending = text.mid(lastEnd + 1);
     return lines;
 }
 
 QString lineSplitter::flush()
 {
-    if (pending.isEmpty())
-        return QString();
-    QString text = decode(pending.constData(), pending.size());
+    if (!decoder && !start.isEmpty()) {
+        startDecoding(true);
+        pending += decoder->toUnicode(start);
+        start.clear();
+    }
+    QString text = pending;
     pending.clear();
+    if (decoder && decoder->needsMoreData()) {
+        // A character that lost its last bytes; the next bytes start afresh.
+        text += QChar(QChar::ReplacementCharacter);
+        decoder.reset(fileCodec->makeDecoder(QTextCodec::IgnoreHeader));
+    }
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text;
@@ -195,8 +260,10 @@ QString lineSplitter::flush()
 
 void lineSplitter::reset()
 {
+    fileCodec = nullptr;
+    decoder.reset();
+    start.clear();
     pending.clear();
-    headerDone = false;
 }
 
 } // namespace chatLine

@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QTextCodec;
+class QTextDecoder;
 
 // The game's chat line format, kept apart from the window so that it can be tested and
 // fuzzed on its own: a "[date] body" split, the ordered marker tests and the few fields
@@ -67,28 +69,35 @@ struct salvage
 };
 salvage parseSalvage(const QString &line);
 
-// Splits raw log bytes into whole lines. Bytes after the last line end stay in `pending`
-// until a later call brings their end, since the game may still be writing that line.
-// Lines lose their "\n" or "\r\n", as QTextStream::readLine does; `headerDone` tracks
-// whether the file's start (and a byte order mark there) has been decoded.
+// Splits raw log bytes into whole lines. Text after the last line end stays pending until
+// a later call brings its end, since the game may still be writing that line; a character cut
+// by a read waits in the decoder for its other bytes. Lines lose their "\n" or "\r\n", as
+// QTextStream::readLine does. A byte order mark at the file's start (UTF-8, UTF-16 or UTF-32,
+// either byte order) picks that encoding, as QTextStream does; other files decode with
+// `codec`, by default the locale's.
 class lineSplitter
 {
 public:
     explicit lineSplitter(QTextCodec *codec = nullptr);
+    ~lineSplitter();
 
     QStringList feed(const QByteArray &bytes);
     // The unfinished rest as a line of its own, for a file that will not grow any more.
     QString flush();
+    // For the start of another file.
     void reset();
 
-    bool hasPending() const { return !pending.isEmpty(); }
+    bool hasPending() const;
 
 private:
-    QString decode(const char *data, int size);
+    bool startDecoding(bool final);
+    QString decode(const QByteArray &bytes);
 
     QTextCodec *codec;
-    QByteArray pending;
-    bool headerDone = false;
+    QTextCodec *fileCodec = nullptr;       // the mark's, or `codec`
+    std::unique_ptr<QTextDecoder> decoder; // none until the file's start has been seen
+    QByteArray start;                      // the file's first bytes while they may still be a byte order mark
+    QString pending;
 };
 
 } // namespace chatLine

@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "hud/combat/hudcombat.h"
 #include "settings/timesource.h"
 #include "ui_mainwindow.h"
@@ -104,14 +106,33 @@ void MainWindow::readNewLines()
     if (!logFile || !logFile->isOpen())
         return;
 
-    // A file cut short or replaced by a shorter one is read again from its start; the
-    // lines already listed stay as they are.
-    if (logFile->pos() > 0 && QFileInfo(logFile->fileName()).size() < logFile->pos()) {
-        logFile->close();
-        logFile->open(QIODevice::ReadOnly);
-        logSplitter.reset();
+    const auto keep = [this](const QStringList &lines) {
+        for (const QString &line : lines) {
+            if (line.length() > 4)
+                pendingLines.append(line);
+        }
+    };
+
+    // Another file under the name (deleted and written again, or renamed over), empty or not,
+    // is told by its device and inode and read from its start, after what the game last wrote
+    // into the old one; the lines already listed stay. While nothing stands under the name,
+    // the old file is read on.
+    struct stat opened, named;
+    const bool openedKnown = fstat(logFile->handle(), &opened) == 0;
+    const bool namedKnown = stat(QFile::encodeName(logFile->fileName()).constData(), &named) == 0;
+    if (openedKnown && namedKnown && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+        keep(logSplitter.feed(logFile->readAll()));
+        const QString rest = logSplitter.flush();
+        if (rest.length() > 4)
+            pendingLines.append(rest);
+        switchLogFile(logFile->fileName());
+        lastRead = timeSource::now();
         if (!logFile->isOpen())
             return;
+    } else if (namedKnown && named.st_size < logFile->pos()) {
+        // The same file cut short is read again from its start.
+        logFile->seek(0);
+        logSplitter.reset();
     }
 
     // Raw bytes rather than QTextStream::readLine, which would hand over a line the game
@@ -120,10 +141,7 @@ void MainWindow::readNewLines()
     if (bytes.isEmpty())
         return;
     const QStringList lines = logSplitter.feed(bytes);
-    for (const QString &line : lines) {
-        if (line.length() > 4)
-            pendingLines.append(line);
-    }
+    keep(lines);
     if (!lines.isEmpty())
         lastRead = timeSource::now();
 }

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
 
 #include "settings/configdialog.h"
+#include "settings/savefile.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ settingsStore::settingsStore()
     const QString gameFolder = QStringLiteral("/Portalarium/Shroud of the Avatar/");
 
     // The game keeps its folder below the roaming profile; without "Roaming" in the path
-    // indexOf gives -1 and the cut keeps the first six characters.
+    // indexOf gives -1 and the cut keeps the first six characters. With no standard location
+    // at all both steps start from an empty path, so the default is the game folder's own
+    // text, which still ends in "/" as the paths appended to it need.
     const QString appData = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
     APPDATAPATH = appData.left(appData.indexOf(QLatin1String("Roaming")) + 7) + gameFolder;
     if (!QDir(APPDATAPATH).exists())
@@ -186,12 +188,11 @@ void settingsStore::readSettingsFile()
 
 void settingsStore::writeSettingsFile()
 {
-    // Written aside and moved into place, so a failed write leaves the previous file whole.
-    QSaveFile file(settingsFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    saveFile file(settingsFilePath());
+    if (!file.isOpen())
         return;
 
-    QTextStream out(&file);
+    QTextStream out(file.device());
     const QString twoBlanks = QStringLiteral("  ");
     const QString oneBlank = QStringLiteral(" ");
     const QString twoTabs = QStringLiteral("\t\t");
@@ -275,13 +276,8 @@ void settingsStore::writeSettingsFile()
     line("CLOCKWINDOWSETTINGS", CLOCKWINDOWSETTINGS, QString(), QString());
     line("COMBATWINDOWSETTINGS", COMBATWINDOWSETTINGS, QString(), QString());
 
-    out.flush();
-    // QSaveFile misses a write that fails while its buffer is flushed on commit, and would move
-    // the broken copy into place; flushing here first catches it. A failure is not reported: the
-    // previous file simply stays.
-    if (out.status() != QTextStream::Ok || !file.flush())
-        file.cancelWriting();
-    file.commit();
+    // A failure is not reported: the previous file simply stays.
+    file.commit(out);
 }
 
 void settingsStore::runConfigDialog()

@@ -1,11 +1,11 @@
 #include "hud/exp/explookup.h"
 
+#include "settings/savefile.h"
 #include "settings/timesource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <limits>
@@ -276,13 +276,12 @@ void explookup::loadLibrary()
 
 void explookup::saveLibrary()
 {
-    // Written through a temporary file, so a failed save leaves the previous library whole.
-    QSaveFile file(defaultLibraryPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A save that fails part way leaves the previous library whole.
+    saveFile file(defaultLibraryPath());
+    if (!file.isOpen())
         return;
-    QTextStream out(&file);
+    QTextStream out(file.device());
     for (const expEntry &e : qAsConst(libraryList))
         out << e.area << "." << e.name << "|" << e.expPerKill << Qt::endl;
-    out.flush();
-    file.commit();
+    file.commit(out);
 }

@@ -12,10 +12,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cmath>
+
+#include "settings/savefile.h"
 
 namespace {
 
@@ -364,10 +365,10 @@ void mapScene::saveMap()
 
 bool mapScene::writeMapFile(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    saveFile file(path);
+    if (!file.isOpen())
         return false;
-    QTextStream out(&file);
+    QTextStream out(file.device());
     out << QStringList{mapFriendly,     mapFile,         QString::number(orientation),
                        number6(scaleX), number6(scaleY), number6(offsetX),
                        number6(offsetY)}
@@ -375,12 +376,7 @@ bool mapScene::writeMapFile(const QString &path) const
         << Qt::endl;
     for (const mapPoint &point : points)
         out << pointLine(point) << Qt::endl;
-    out.flush();
-    if (out.status() != QTextStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return file.commit(out);
 }
 
 void mapScene::saveBackgroundImage()
@@ -400,14 +396,11 @@ void mapScene::saveBackgroundImage()
     scene->render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
     painter.end();
 
-    // Through a save file, so a failed write keeps the previous background.
-    QSaveFile file(iconsFolder() + mapFriendly + "-background.png");
-    if (!file.open(QIODevice::WriteOnly))
+    // A failed write keeps the previous background.
+    saveFile file(iconsFolder() + mapFriendly + "-background.png");
+    if (!file.isOpen())
         return;
-    if (image.save(&file, "PNG"))
-        file.commit();
-    else
-        file.cancelWriting();
+    file.commit(image.save(file.device(), "PNG"));
 }
 
 void mapScene::clearScene()

@@ -208,6 +208,9 @@ void tst_export::boxes()
         QCOMPARE(lines.mid(0, 4), (QStringList{"Tarnwick", "Version 0.5.1", "", "Contact the developer:"}));
         QVERIFY(lines[4].startsWith("In-game: "));
         QVERIFY(lines[5].startsWith("Forums: "));
+        // Nobody here holds a game character, forum account or donation page: each line says so.
+        for (int i = 4; i < 8; ++i)
+            QVERIFY2(lines[i].contains(": none"), qPrintable(lines[i]));
         return;
     }
 
@@ -222,7 +225,9 @@ void tst_export::boxes()
                                 ":/clockAlarm.wav", ":/logoff.wav", ":/logon.wav"};
     QCOMPARE(lines.size(), 2 + 2 * labels.size() + 1);
     QCOMPARE(lines[0], QString("Sound Credits:"));
-    QVERIFY(lines[1].contains("Tarnwick"));
+    // The sounds come from the project's own generator, under no licence the project lacks.
+    QVERIFY(lines[1].contains("Tarnwick by its own sound generator"));
+    QVERIFY2(!text.contains("licen", Qt::CaseInsensitive), qPrintable(lines[1]));
     const QRegExp credit("(.+): (.+) \\((\\d+)\\) by the Tarnwick sound generator");
     for (int i = 0; i < labels.size(); ++i) {
         QVERIFY2(credit.exactMatch(lines[2 + 2 * i]), qPrintable(lines[2 + 2 * i]));

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "log/chatline.h"
+#include "textencoding.h"
 
 using chatLine::route;
 Q_DECLARE_METATYPE(chatLine::route)
@@ -31,6 +32,8 @@ private slots:
     void splitterKeepsUnfinishedLine();
     void splitterDecodesAcrossReads();
     void splitterFlush();
+    void splitterByteOrderMark_data();
+    void splitterByteOrderMark();
 };
 
 void testChatLine::split_data()
@@ -353,6 +356,55 @@ void testChatLine::splitterFlush()
     QVERIFY(!s.hasPending());
     s.feed("cut \xc3");
     QCOMPARE(s.flush(), QString("cut ") + QChar(QChar::ReplacementCharacter));
+}
+
+void testChatLine::splitterByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("rest"); // the unfinished last line
+
+    // A character outside the basic plane takes two UTF-16 units, and four bytes in UTF-8.
+    const QString text = QString::fromUtf8("Grüß dich\r\nzwei \xf0\x9f\x98\x80 drei\n\nletzte");
+    const QStringList lines{QString::fromUtf8("Grüß dich"), QString::fromUtf8("zwei \xf0\x9f\x98\x80 drei"),
+                            ""};
+    const QString rest = "letzte";
+    QTest::newRow("utf-8 mark") << withMark(text, unicodeForm::utf8) << lines << rest;
+    QTest::newRow("utf-16 le mark") << withMark(text, unicodeForm::utf16le) << lines << rest;
+    QTest::newRow("utf-16 be mark") << withMark(text, unicodeForm::utf16be) << lines << rest;
+    QTest::newRow("utf-32 le mark") << withMark(text, unicodeForm::utf32le) << lines << rest;
+    QTest::newRow("utf-32 be mark") << withMark(text, unicodeForm::utf32be) << lines << rest;
+
+    // Without a mark the splitter's own codec (Latin-1 here) decodes, also bytes that begin
+    // like a mark but are none.
+    QTest::newRow("no mark") << QByteArray("Gr\xfc\xdf\nzwei\nletzte") << QStringList{"Grüß", "zwei"} << rest;
+    QTest::newRow("like the start of a utf-32 be mark")
+        << QByteArray("\0\0\0a\nb", 6) << QStringList{QString::fromLatin1("\0\0\0a", 4)} << "b";
+    QTest::newRow("like the start of a utf-16 be mark")
+        << QByteArray("\xfex\n") << QStringList{QString::fromLatin1("\xfex")} << QString();
+    QTest::newRow("utf-16 le mark, not utf-32")
+        << withMark("\x01\n", unicodeForm::utf16le) << QStringList{"\x01"} << QString();
+    QTest::newRow("mark alone") << byteOrderMark(unicodeForm::utf16le) << QStringList() << QString();
+}
+
+// Whole or in reads of any size, cutting marks, characters and line ends apart.
+void testChatLine::splitterByteOrderMark()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, rest);
+
+    for (int step = 1; step <= bytes.size(); ++step) {
+        chatLine::lineSplitter s(QTextCodec::codecForName("ISO-8859-1"));
+        QStringList read;
+        for (int from = 0; from < bytes.size(); from += step)
+            read += s.feed(bytes.mid(from, step));
+        QCOMPARE(read, lines);
+        if (!rest.isEmpty())
+            QVERIFY(s.hasPending());
+        QCOMPARE(s.flush(), rest);
+        QVERIFY(!s.hasPending());
+    }
 }
 
 QTEST_APPLESS_MAIN(testChatLine)

@@ -3,7 +3,10 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cstdio>
+
 #include "logfixture.h"
+#include "textencoding.h"
 
 namespace {
 
@@ -65,6 +68,10 @@ private slots:
     void hostileBytes();
     void fileCutShort_data();
     void fileCutShort();
+    void fileReplaced_data();
+    void fileReplaced();
+    void encodedLog_data();
+    void encodedLog();
     void eventLoopStep();
     void tickDuringBatch();
     void scrolling_data();
@@ -288,7 +295,8 @@ void testFollower::halfWrittenLine()
 // The game may be halfway through a line when the program starts.
 void testFollower::halfWrittenLineAtStart()
 {
-    logFixture f("PARSECURRENTDAY=[1]\n", "[10/2/2016 3:04:05 PM] Bob: first\r\n[10/2/2016 3:04:06 PM] Bob: sec");
+    logFixture f("PARSECURRENTDAY=[1]\n",
+                 "[10/2/2016 3:04:05 PM] Bob: first\r\n[10/2/2016 3:04:06 PM] Bob: sec");
     f.start();
     MainWindowTestAccess &w = f.w();
     QCOMPARE(w.pendingLines(), QStringList{"[10/2/2016 3:04:05 PM] Bob: first"});
@@ -338,6 +346,119 @@ void testFollower::fileCutShort()
     f.appendLog(day, "[d] B: 4\n");
     w.tick();
     QCOMPARE(logFixture::rows(w.ui()->listChat), (QStringList{"A: one", "A: two", "B: 3", "B: 4"}));
+}
+
+void testFollower::fileReplaced_data()
+{
+    QTest::addColumn<QByteArray>("first");     // the log when the program starts
+    QTest::addColumn<QByteArray>("lastWords"); // written to it after the first tick
+    QTest::addColumn<bool>("renamedOver");     // else deleted and written again
+    QTest::addColumn<bool>("gapBetween");      // a tick while no file has the name
+    QTest::addColumn<QByteArray>("replacement");
+
+    const QByteArray one = "[d] A: one\n";
+    const QByteArray longer = "[d] B: 1\n[d] B: 2\n[d] B: 3, a good deal longer than the first\n";
+    QTest::newRow("empty, deleted and written again")
+        << QByteArray("") << QByteArray() << false << false << QByteArray("[d] B: 1\n");
+    QTest::newRow("empty, renamed over")
+        << QByteArray("") << QByteArray() << true << false << QByteArray("[d] B: 1\n");
+    QTest::newRow("longer, deleted and written again") << one << QByteArray() << false << false << longer;
+    QTest::newRow("longer, renamed over") << one << QByteArray() << true << false << longer;
+    QTest::newRow("shorter, renamed over")
+        << QByteArray("[d] A: one, a good deal longer than the next file\n[d] A: two\n") << QByteArray()
+        << true << false << QByteArray("[d] B: 1\n");
+    QTest::newRow("empty replacement") << one << QByteArray() << false << false << QByteArray("");
+    QTest::newRow("missing for a while") << one << QByteArray() << false << true << longer;
+    QTest::newRow("old file's last words read first")
+        << one << QByteArray("[d] A: two\n[d] A: unfinished") << true << false << longer;
+}
+
+void testFollower::fileReplaced()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, lastWords);
+    QFETCH(bool, renamedOver);
+    QFETCH(bool, gapBetween);
+    QFETCH(QByteArray, replacement);
+
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(12, 0)));
+    logFixture f("PARSECURRENTDAY=[1]\n", first);
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.tick();
+    if (!lastWords.isEmpty())
+        f.appendLog(day, lastWords);
+
+    const QString name = f.logName(day);
+    if (renamedOver) {
+        const QString aside = name + ".new";
+        QFile next(aside);
+        QVERIFY(next.open(QIODevice::WriteOnly));
+        next.write(replacement);
+        next.close();
+        QCOMPARE(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(name).constData()), 0);
+    } else {
+        QVERIFY(QFile::remove(name));
+        if (gapBetween)
+            w.tick();
+        f.writeLog(day, replacement);
+    }
+    w.tick();
+    w.tick();
+    f.appendLog(day, "[d] C: after\n");
+    w.tick();
+
+    QStringList expected;
+    for (const QByteArray &text : {first, lastWords, replacement, QByteArray("[d] C: after\n")}) {
+        for (const QByteArray &line : text.split('\n'))
+            if (!line.isEmpty())
+                expected << QString(line.mid(4));
+    }
+    QCOMPARE(logFixture::rows(w.ui()->listChat), expected);
+    QCOMPARE(w.logFile()->fileName(), name);
+}
+
+void testFollower::encodedLog_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("utf-8") << int(unicodeForm::utf8);
+    QTest::newRow("utf-16 le") << int(unicodeForm::utf16le);
+    QTest::newRow("utf-16 be") << int(unicodeForm::utf16be);
+    QTest::newRow("utf-32 le") << int(unicodeForm::utf32le);
+    QTest::newRow("utf-32 be") << int(unicodeForm::utf32be);
+}
+
+// A log with a byte order mark reads as text: past days, today's backlog, and what the game
+// appends, also when a read ends inside a character or a line.
+void testFollower::encodedLog()
+{
+    QFETCH(int, form);
+
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(12, 0)));
+    logFixture f("PARSECURRENTDAY=[1]\nPARSEPASTDAY=[1]\nPARSEPASTDAYBEGIN=[2016-10-01]\n"
+                 "PRASEPASTDAYEND=[2016-10-02]\n");
+    const unicodeForm in = unicodeForm(form);
+    f.writeLog(day.addDays(-1), withMark(QString::fromUtf8("[d] A: gestern grüß\r\n[d] A: ohne Ende"), in));
+    f.writeLog(day, withMark(QString::fromUtf8("[d] B: heute é\r\n[d] B: hal"), in));
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.tick();
+
+    const QByteArray rest = encoded(QString::fromUtf8("lo \xf0\x9f\x98\x80 wieder\n[d] B: zuletzt\n"), in);
+    // Inside the four-byte character: between its UTF-16 units, or inside one of its bytes' groups.
+    const int cut = in == unicodeForm::utf8                                      ? 5
+                    : (in == unicodeForm::utf16le || in == unicodeForm::utf16be) ? 8
+                                                                                 : 14;
+    f.appendLog(day, rest.left(cut));
+    w.tick();
+    f.appendLog(day, rest.mid(cut));
+    w.tick();
+    QCOMPARE(
+        logFixture::rows(w.ui()->listChat),
+        (QStringList{QString::fromUtf8("A: gestern grüß"), "A: ohne Ende", QString::fromUtf8("B: heute é"),
+                     QString::fromUtf8("B: hallo \xf0\x9f\x98\x80 wieder"), "B: zuletzt"}));
 }
 
 void testFollower::eventLoopStep()

@@ -1,0 +1,239 @@
+// Every file the program writes is saved whole or not at all, also where the folder takes no
+// new file, through a symlink and with the file's own permissions.
+
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "hud/exp/explookup.h"
+#include "hud/map/mapscene.h"
+#include "mainwindowaccess.h"
+#include "settings/settingsstore.h"
+#include "testsupport.h"
+
+namespace {
+
+// One writer of the program, set up in the current folder: the file it writes (below that
+// folder), a text that only its new content holds, and the save itself.
+struct writer
+{
+    QString file;
+    QByteArray marker;
+    std::function<void()> save;
+};
+using writerFactory = std::function<writer(const workingFolder &)>;
+
+enum class edge { cutShort, lockedFolder, symlink, permissions };
+
+QString exportAnswer(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QDir::current().filePath("exports/out.csv");
+}
+
+struct mapHolder
+{
+    QGraphicsView view;
+    mapScene scene{&view};
+};
+
+writer settingsWriter(const workingFolder &)
+{
+    auto store = std::make_shared<settingsStore>();
+    store->CHARACTERNAME = "Hero";
+    return {"settings.cfg", "CHARACTERNAME=[Hero]", [store] { store->writeSettingsFile(); }};
+}
+
+writer libraryWriter(const workingFolder &)
+{
+    auto library = std::make_shared<explookup>();
+    for (int i = 0; i < 8; ++i)
+        library->addKill("Cave", QString("Rat number %1").arg(i));
+    return {"expList.dvk", "Cave.Rat number 7|0", [library] { library->saveLibrary(); }};
+}
+
+std::shared_ptr<mapHolder> caveMap(const workingFolder &folder)
+{
+    folder.copyIcons();
+    auto map = std::make_shared<mapHolder>();
+    map->scene.newMap("Cave", "cave_file", 0, 0, 0, 0);
+    return map;
+}
+
+writer mapFileWriter(const workingFolder &folder)
+{
+    auto map = caveMap(folder);
+    return {"maps/Cave.csv", "Cave,cave_file,0,5,5,-500,-500\n",
+            [map] { map->scene.writeMapFile(QDir::current().filePath("maps/Cave.csv")); }};
+}
+
+writer backgroundWriter(const workingFolder &folder)
+{
+    auto map = caveMap(folder);
+    return {"icons/Cave-background.png", "\x89PNG", [map] { map->scene.saveBackgroundImage(); }};
+}
+
+writer csvWriter(const workingFolder &folder)
+{
+    folder.writeSettings();
+    auto window = std::make_shared<startedWindow>();
+    window->ui()->listLog->addItems({"[1/2/2016 3:04:05 PM] a, b and c", "second line of the log"});
+    window->ui()->tabMainTab->setCurrentWidget(window->ui()->tabLog);
+    MainWindowTestAccess::saveFileNameHook() = exportAnswer;
+    return {"exports/out.csv", "second line of the log\n", [window] { window->a().exportCsv(); }};
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Runs `work` in a child process as an ordinary user, for whom `folder` takes no new file;
+// permissions do not bind root, which the tests may run as. Answers the child's exit code.
+int runAsOrdinaryUser(const std::function<void()> &work, const QString &folder, uid_t uid, gid_t gid)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/probe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only the save runs here; the child leaves without the test framework's clean-up.
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(10);
+        // Without a folder that refuses a new file the case would prove nothing.
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd != -1 || errno != EACCES)
+            _exit(11);
+        work();
+        _exit(0);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(writerFactory)
+Q_DECLARE_METATYPE(edge)
+
+class tst_saves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { previousHook = MainWindowTestAccess::saveFileNameHook(); }
+    void cleanup() { MainWindowTestAccess::saveFileNameHook() = previousHook; }
+
+    void save_data();
+    void save();
+
+private:
+    MainWindowTestAccess::saveFileNameFunction previousHook = nullptr;
+};
+
+void tst_saves::save_data()
+{
+    QTest::addColumn<writerFactory>("makeWriter");
+    QTest::addColumn<edge>("at");
+
+    const QList<QPair<const char *, writerFactory>> writers{{"settings.cfg", settingsWriter},
+                                                            {"expList.dvk", libraryWriter},
+                                                            {"map file", mapFileWriter},
+                                                            {"background image", backgroundWriter},
+                                                            {"csv export", csvWriter}};
+    const QList<QPair<const char *, edge>> edges{{"write fails part way", edge::cutShort},
+                                                 {"folder takes no new file", edge::lockedFolder},
+                                                 {"through a symlink", edge::symlink},
+                                                 {"permissions", edge::permissions}};
+    for (const auto &w : writers)
+        for (const auto &e : edges)
+            QTest::addRow("%s, %s", w.first, e.first) << w.second << e.second;
+}
+
+void tst_saves::save()
+{
+    QFETCH(writerFactory, makeWriter);
+    QFETCH(edge, at);
+
+    workingFolder folder;
+    const writer w = makeWriter(folder);
+    const QString path = folder.filePath(w.file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+
+    // Where the content lives: the file itself, or the target of a symlink in another folder.
+    QString real = path;
+    if (at == edge::symlink) {
+        real = folder.filePath("elsewhere/" + QFileInfo(path).fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
+        QVERIFY(QFile::link(real, path));
+    }
+    const QByteArray previous = "previous content\n";
+    folder.write(QDir(folder.path()).relativeFilePath(real), previous);
+    if (at == edge::permissions)
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(real);
+    const QString realFolder = QFileInfo(real).absolutePath();
+    const QStringList before = entries(realFolder);
+
+    switch (at) {
+    case edge::cutShort: {
+        // A file size limit makes the write break off part way, as a full disk would.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w.save();
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QCOMPARE(folder.read(w.file), previous);
+        QCOMPARE(entries(realFolder), before);
+        return;
+    }
+    case edge::lockedFolder: {
+        const passwd *nobody = getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        // The file is the user's; its folder, and the folders above it here, are root's and
+        // only readable for others.
+        for (QString dir = realFolder; dir.startsWith(folder.path()); dir = QFileInfo(dir).absolutePath()) {
+            QCOMPARE(chown(QFile::encodeName(dir).constData(), 0, 0), 0);
+            QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
+        }
+        QCOMPARE(chown(QFile::encodeName(real).constData(), uid, gid), 0);
+        QCOMPARE(runAsOrdinaryUser(w.save, realFolder, uid, gid), 0);
+        QVERIFY2(folder.read(w.file).contains(w.marker), folder.read(w.file).left(200).constData());
+        QCOMPARE(entries(realFolder), before);
+        return;
+    }
+    case edge::symlink:
+        w.save();
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), real);
+        break;
+    case edge::permissions:
+        w.save();
+        break;
+    }
+    QVERIFY(QFile(real).size() > previous.size());
+    QVERIFY(folder.read(w.file).contains(w.marker));
+    QCOMPARE(QFile::permissions(real), permissions);
+    QCOMPARE(entries(realFolder), before);
+}
+
+QTEST_MAIN(tst_saves)
+#include "tst_saves.moc"
