@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QRegExp>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -203,8 +204,17 @@ QString combatTracker::name() const
 
 void combatTracker::setSortingEnabled(bool on)
 {
-    if (table)
-        table->setSortingEnabled(on);
+    if (!table)
+        return;
+    if (on && batchWritten && table->rowCount() > 0) {
+        // Before the sort, which moves the rows; the key columns were told as rows came.
+        QAbstractItemModel *model = table->model();
+        emit model->dataChanged(model->index(0, DamageColumn), model->index(table->rowCount() - 1, AvgColumn),
+                                {Qt::DisplayRole, Qt::EditRole});
+    }
+    batch = !on;
+    batchWritten = false;
+    table->setSortingEnabled(on);
 }
 
 int combatTracker::findRow(const QString &source, const QString &target, const QString &skill,
@@ -246,6 +256,10 @@ void combatTracker::updateRow(const QString &source, const QString &target, cons
     const int found = findRow(source, target, skill, matchSource, matchTarget, matchSkill);
     index->writing = true;
     if (found >= 0) {
+        // In a batch nothing but the views listens, and they are told at its end; a signal per
+        // cell would cost more than the whole update.
+        const QSignalBlocker quiet(batch ? table->model() : nullptr);
+        batchWritten = batchWritten || batch;
         QTableWidgetItem *damage = nullptr;
         QTableWidgetItem *count = nullptr;
         if (addDamage) {

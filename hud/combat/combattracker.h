@@ -20,6 +20,8 @@ public:
     combatTracker &operator=(const combatTracker &) = delete;
 
     QString name() const;
+    // Sorting off also starts a batch: cells are written without a signal each, and the
+    // views hear of them once, when sorting comes back on.
     void setSortingEnabled(bool on);
 
     // Adds to the first row whose compared cells equal the given key, or appends a row.
@@ -39,6 +41,8 @@ private:
     settingsStore *settings;
     QString locationName;
     QTableWidget *table;
+    bool batch = false;
+    bool batchWritten = false;
 
     // First row per key for the match flags the line grammar uses; rebuilt after the rows move.
     struct rowIndex;
