@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTableWidget;
 class settingsStore;
@@ -31,6 +32,19 @@ public:
 
     // Reads one combat line and updates at most one row.
     void processLine(QString line);
+
+    // The row update one combat line calls for, read once when several tables take the line.
+    struct lineUpdate
+    {
+        QString source;
+        QString target;
+        QString skill;
+        int amount;
+        bool addDamage, addCount, addAvg, matchSource, matchTarget, matchSkill;
+    };
+    // Nothing for a line of no known kind. The settings are read at every line.
+    static std::optional<lineUpdate> readLine(const QString &line, const settingsStore *settings);
+    void apply(const lineUpdate &update);
 
     enum Column { SourceColumn, TargetColumn, SkillColumn, DamageColumn, CountColumn, AvgColumn };
 
