@@ -108,6 +108,7 @@ private:
     void addCraftingLine(QString line);
     void addFishingLine(QString line);
     void addLineTrimmed(QListWidget *list, QString line);
+    void releaseHeldLines();
 
     settingsStore settings;
     notificationManager notifications;
@@ -150,7 +151,19 @@ private:
     bool batchRunning = false; // a tick arriving inside a batch waits for its end
     bool tickHeldBack = false;
     chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
-    QDate logDay; // the day of the followed file, taken from lastRead at the first tick
+    QDate logDay;                       // the day of the followed file, taken from lastRead at the first tick
+
+    // A bulk batch's appends to a hidden trimmed list, made in one go at the batch's end: its
+    // trimming first takes `taken` rows from the list's top, then `lines` join at the bottom.
+    struct heldLines
+    {
+        int taken = 0;
+        QStringList lines;
+    };
+    bool holdingLines = false;
+    heldLines heldLog;
+    heldLines heldChat;
+    heldLines heldDebug;
 };
 
 #endif

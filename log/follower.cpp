@@ -151,12 +151,15 @@ void MainWindow::runBatch()
         progressDialog->show();
         progressDialog->setCancelButton(nullptr);
         progressDialog->setValue(0);
+        holdingLines = true;
         while (!pendingLines.isEmpty()) {
             parseLine(pendingLines.takeFirst());
             ++handed;
             if (handed % progressStep == 0)
                 progressDialog->setValue(handed);
         }
+        holdingLines = false;
+        releaseHeldLines();
         progressDialog->setValue(n);
         notifications.resumeNotifications();
         bulkParse = false;
