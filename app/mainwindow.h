@@ -147,12 +147,6 @@ private:
     int pressX;
     int pressY;
 
-    // Follower state beyond the log file itself (log/).
-    bool batchRunning = false; // a tick arriving inside a batch waits for its end
-    bool tickHeldBack = false;
-    chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
-    QDate logDay;                       // the day of the followed file, taken from lastRead at the first tick
-
     // A bulk batch's appends to a hidden trimmed list, made in one go at the batch's end: its
     // trimming first takes `taken` rows from the list's top, then `lines` join at the bottom.
     struct heldLines
@@ -164,6 +158,12 @@ private:
     heldLines heldLog;
     heldLines heldChat;
     heldLines heldDebug;
+
+    // Follower state beyond the log file itself (log/).
+    bool batchRunning = false; // a tick arriving inside a batch waits for its end
+    bool tickHeldBack = false;
+    chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
+    QDate logDay; // the day of the followed file, taken from lastRead at the first tick
 };
 
 #endif

@@ -338,6 +338,9 @@ std::optional<combatTracker::lineUpdate> combatTracker::readLine(const QString &
     auto summed = [](QString source, QString target, QString skill, int amount) {
         return lineUpdate{source, target, skill, amount, true, true, true, true, true, true};
     };
+    auto byTarget = [](QString target, QString skill, int amount) {
+        return lineUpdate{QString(), target, skill, amount, true, true, true, false, true, true};
+    };
 
     cutLine line(text);
     const bool attack = line.contains(u"attacks");
@@ -429,16 +432,7 @@ std::optional<combatTracker::lineUpdate> combatTracker::readLine(const QString &
         QRegExp pattern = leadingPattern(kind.pattern);
         if (pattern.indexIn(text, 0) < 0)
             return std::nullopt;
-        return lineUpdate{QString(),
-                          pattern.cap(1),
-                          QString::fromLatin1(kind.skill),
-                          pattern.cap(2).toInt(),
-                          true,
-                          true,
-                          true,
-                          false,
-                          true,
-                          true};
+        return byTarget(pattern.cap(1), QString::fromLatin1(kind.skill), pattern.cap(2).toInt());
     }
     return std::nullopt;
 }
