@@ -108,6 +108,7 @@ private:
     void addCraftingLine(QString line);
     void addFishingLine(QString line);
     void addLineTrimmed(QListWidget *list, QString line);
+    void releaseHeldLines();
 
     settingsStore settings;
     notificationManager notifications;
@@ -145,6 +146,18 @@ private:
     QSoundEffect logoffSound;
     int pressX;
     int pressY;
+
+    // A bulk batch's appends to a hidden trimmed list, made in one go at the batch's end: its
+    // trimming first takes `taken` rows from the list's top, then `lines` join at the bottom.
+    struct heldLines
+    {
+        int taken = 0;
+        QStringList lines;
+    };
+    bool holdingLines = false;
+    heldLines heldLog;
+    heldLines heldChat;
+    heldLines heldDebug;
 
     // Follower state beyond the log file itself (log/).
     bool batchRunning = false; // a tick arriving inside a batch waits for its end

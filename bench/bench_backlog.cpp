@@ -1,6 +1,9 @@
-// A day's backlog through the whole main window, beside the shortest loop that reads the
-// same lines and tests the same markers. Prints one figure a line.
-//   bench_backlog [lines]   (default 200000)
+// Backlogs through the whole main window, beside the shortest loop that reads the same lines
+// and tests the same markers, and the memory the window holds while it follows. Prints one
+// figure a line.
+//   bench_backlog today [lines]                          (default 200000)
+//   bench_backlog pastdays [days] [lines a day]          (default 7 days of 100000)
+//   bench_backlog memory [lines] [seconds] [lines a second]  (default 200000, 3600, 20)
 
 #include <QApplication>
 #include <QDir>
@@ -32,16 +35,15 @@ public:
 namespace {
 
 // A day of play: mostly combat, some chat and loot, a little of everything else.
-QByteArray backlog(int count)
+// Lines `first` to `first + count - 1` of such a day.
+QByteArray backlog(int first, int count)
 {
     static const char *const creatures[] = {"Skeleton", "Wolf", "Cave Bear", "Elder Wisp", "Bandit Archer"};
     static const char *const skills[] = {"Bow", "Sword", "Fireball", "Ice Arrow", "Death Blossom"};
     QByteArray text;
     text.reserve(count * 90);
-    QTime clock(8, 0);
-    for (int i = 0; i < count; ++i) {
-        if (i % 7 == 0)
-            clock = clock.addSecs(1);
+    for (int i = first; i < first + count; ++i) {
+        const QTime clock = QTime(8, 0).addSecs(i / 7 + 1);
         const QString date = "[10/2/2016 " + clock.toString("h:mm:ss AP") + "] ";
         const char *creature = creatures[i % 5];
         const char *skill = skills[(i / 5) % 5];
@@ -107,21 +109,23 @@ QByteArray backlog(int count)
     return text;
 }
 
-// The floor: the same file read line by line and tested against the same markers.
+// The floor: the given files read line by line and tested against the same markers.
 // Returns the lines read; the routes land in `routed` so that the tests are not optimised away.
-int floorPass(const QString &fileName, QVector<int> &routed)
+int floorPass(const QStringList &fileNames, QVector<int> &routed)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    QTextStream stream(&file);
     routed.fill(0, int(chatLine::route::unmatched) + 2);
     int lines = 0;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine();
-        ++lines;
-        const chatLine::parts parts = chatLine::split(line);
-        ++routed[parts.dated ? int(chatLine::classify(parts.body)) : int(chatLine::route::unmatched) + 1];
+    for (const QString &fileName : fileNames) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QTextStream stream(&file);
+        while (!stream.atEnd()) {
+            const QString line = stream.readLine();
+            ++lines;
+            const chatLine::parts parts = chatLine::split(line);
+            ++routed[parts.dated ? int(chatLine::classify(parts.body)) : int(chatLine::route::unmatched) + 1];
+        }
     }
     return lines;
 }
@@ -131,37 +135,64 @@ void print(const char *name, double value, const char *unit)
     std::printf("%-38s %12.0f %s\n", name, value, unit);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void printRatio(const char *name, double ratio)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 200000;
+    std::printf("%-38s %12.2f x (goal: 5 or less)\n", name, ratio);
+}
 
+// Resident memory of this process in MB: "VmRSS" now, "VmHWM" its peak so far.
+double residentMegabytes(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// A working folder with a game folder for Bob and a "settings.cfg" pointing at it.
+struct gameFolder
+{
     QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QDir().mkpath("game/ChatLogs");
-    const QString logName =
-        dir.filePath("game/ChatLogs/SotAChatLog_Bob_" + timeSource::today().toString("yyyy-MM-dd") + ".txt");
+    QString previous = QDir::currentPath();
+
+    explicit gameFolder(const QByteArray &extraSettings)
     {
+        QDir::setCurrent(dir.path());
+        QDir().mkpath("game/ChatLogs");
         QFile settings("settings.cfg");
         settings.open(QIODevice::WriteOnly);
-        settings.write("VERSION=[0.5.1]\nCHARACTERNAME=[Bob]\nPARSECURRENTDAY=[1]\nAPPDATAPATH=[" +
-                       dir.filePath("game/").toUtf8() + "]\n");
-        QFile log(logName);
-        log.open(QIODevice::WriteOnly);
-        log.write(backlog(count));
+        settings.write("VERSION=[0.5.1]\nCHARACTERNAME=[Bob]\nAPPDATAPATH=[" +
+                       dir.filePath("game/").toUtf8() + "]\n" + extraSettings);
     }
+    ~gameFolder() { QDir::setCurrent(previous); }
 
+    QString logName(const QDate &day) const
+    {
+        return dir.filePath("game/ChatLogs/SotAChatLog_Bob_" + day.toString("yyyy-MM-dd") + ".txt");
+    }
+    void writeLog(const QDate &day, const QByteArray &text) const
+    {
+        QFile log(logName(day));
+        log.open(QIODevice::WriteOnly);
+        log.write(text);
+    }
+};
+
+// Start-up (the constructor gathers the lines) and the first tick (the bulk batch), timed
+// beside the floor over the same files. Returns false when the two saw different line counts.
+bool pipelineAgainstFloor(const QStringList &files, const char *what)
+{
     // Warm the file cache, then the floor, then the whole pipeline.
     QVector<int> routed;
-    floorPass(logName, routed);
+    floorPass(files, routed);
     QElapsedTimer timer;
     timer.start();
-    const int floorLines = floorPass(logName, routed);
+    const int floorLines = floorPass(files, routed);
     const double floorSeconds = timer.nsecsElapsed() / 1e9;
 
     timer.restart();
@@ -174,13 +205,95 @@ int main(int argc, char **argv)
 
     const double floorRate = floorLines / floorSeconds;
     const double pipelineRate = gathered / (startSeconds + batchSeconds);
+    std::printf("%s\n", what);
     print("backlog lines", gathered, "lines");
     print("pipeline (start-up read + bulk batch)", pipelineRate, "lines/s");
     print("bulk batch alone", gathered / batchSeconds, "lines/s");
     print("floor (read + markers, no widgets)", floorRate, "lines/s");
-    std::printf("%-38s %12.2f x (goal: 5 or less)\n", "pipeline / floor time", floorRate / pipelineRate);
+    printRatio("pipeline / floor time", floorRate / pipelineRate);
+    return gathered == floorLines;
+}
 
-    window.reset();
-    QDir::setCurrent(previous);
-    return gathered == floorLines ? 0 : 1;
+// Today's backlog of `count` lines, read at start-up.
+int today(int count)
+{
+    gameFolder folder("PARSECURRENTDAY=[1]\n");
+    folder.writeLog(timeSource::today(), backlog(0, count));
+    return pipelineAgainstFloor({folder.logName(timeSource::today())}, "today's backlog at start-up") ? 0 : 1;
+}
+
+// The `days` days before today, `count` lines each, read at start-up through PARSEPASTDAY;
+// today has no log yet.
+int pastDays(int days, int count)
+{
+    const QDate first = timeSource::today().addDays(-days);
+    gameFolder folder("PARSEPASTDAY=[1]\nPARSEPASTDAYBEGIN=[" + first.toString("yyyy-MM-dd").toUtf8() +
+                      "]\nPRASEPASTDAYEND=[" + timeSource::today().toString("yyyy-MM-dd").toUtf8() + "]\n");
+    QStringList files;
+    const QByteArray text = backlog(0, count);
+    for (int day = 0; day < days; ++day) {
+        folder.writeLog(first.addDays(day), text);
+        files << folder.logName(first.addDays(day));
+    }
+    return pipelineAgainstFloor(files, "past days at start-up (PARSEPASTDAY)") ? 0 : 1;
+}
+
+// Peak resident memory for today's backlog of `count` lines, then `seconds` ticks of following
+// with `perSecond` new lines each, on a clock that moves one second a tick.
+int memory(int count, int seconds, int perSecond)
+{
+    gameFolder folder("PARSECURRENTDAY=[1]\n");
+    QDateTime clock = QDateTime::currentDateTime();
+    clock.setTime(QTime(8, 0));
+    timeSource::setNow(clock);
+    const QString logName = folder.logName(clock.date());
+    folder.writeLog(clock.date(), backlog(0, count));
+
+    std::printf("resident memory\n");
+    print("before the window", residentMegabytes("VmRSS"), "MB");
+    auto window = std::make_unique<MainWindow>();
+    MainWindowTestAccess::tick(*window);
+    print("after the backlog", residentMegabytes("VmRSS"), "MB");
+    print("peak after the backlog", residentMegabytes("VmHWM"), "MB");
+
+    // New lines go on with the same mix, as the game would write them.
+    QFile log(logName);
+    log.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (int second = 1; second <= seconds; ++second) {
+        log.write(backlog(count + (second - 1) * perSecond, perSecond));
+        log.flush();
+        clock = clock.addSecs(1);
+        timeSource::setNow(clock);
+        MainWindowTestAccess::tick(*window);
+        if (second % 900 == 0) {
+            const QByteArray name = "after " + QByteArray::number(second / 60) + " min of following";
+            print(name.constData(), residentMegabytes("VmRSS"), "MB");
+        }
+    }
+    print("peak after following", residentMegabytes("VmHWM"), "MB");
+    timeSource::setNow(QDateTime());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("today");
+    auto number = [argc, argv](int at, int otherwise) {
+        return argc > at ? QByteArray(argv[at]).toInt() : otherwise;
+    };
+
+    if (mode == "today")
+        return today(number(2, 200000));
+    if (mode == "pastdays")
+        return pastDays(number(2, 7), number(3, 100000));
+    if (mode == "memory")
+        return memory(number(2, 200000), number(3, 3600), number(4, 20));
+    std::fprintf(stderr, "usage: bench_backlog [today [lines] | pastdays [days] [lines] | "
+                         "memory [lines] [seconds] [lines a second]]\n");
+    return 2;
 }

@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTextStream>
 #include <utility>
@@ -18,6 +20,7 @@ namespace {
 
 const int directBatchLimit = 500;
 const int progressStep = 50;
+const int progressPaintInterval = 100; // ms
 const QLatin1String missingLogMark(" LOG FILE NOT FOUND");
 
 } // namespace
@@ -169,12 +172,32 @@ void MainWindow::runBatch()
         progressDialog->show();
         progressDialog->setCancelButton(nullptr);
         progressDialog->setValue(0);
+        // The bar repaints itself at every percent it moves, which on a fast machine is many
+        // times a second; a few a second show the progress as well. Its value still moves
+        // every 50 lines.
+        QWidget *bar = progressDialog->findChild<QProgressBar *>();
+        const int paintStep = qMax(progressStep, n / 100);
+        int paintedAt = 0;
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        holdingLines = true;
         while (!pendingLines.isEmpty()) {
             parseLine(pendingLines.takeFirst());
             ++handed;
-            if (handed % progressStep == 0)
+            if (handed % progressStep == 0) {
+                const bool paint =
+                    handed - paintedAt >= paintStep && sincePaint.elapsed() >= progressPaintInterval;
+                bar->setUpdatesEnabled(paint);
                 progressDialog->setValue(handed);
+                if (paint) {
+                    paintedAt = handed;
+                    sincePaint.restart();
+                }
+            }
         }
+        holdingLines = false;
+        releaseHeldLines();
+        bar->setUpdatesEnabled(true);
         progressDialog->setValue(n);
         notifications.resumeNotifications();
         bulkParse = false;

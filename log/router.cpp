@@ -164,14 +164,43 @@ void MainWindow::addFishingLine(QString line)
 
 void MainWindow::addLineTrimmed(QListWidget *list, QString line)
 {
-    const int count = list->count();
+    // While a bulk batch keeps the list hidden, a model operation per line would be most of the
+    // append's cost; the lines wait, and the trimming counts them as rows already there.
+    heldLines *held = nullptr;
+    if (holdingLines)
+        held = list == ui->listLog     ? &heldLog
+               : list == ui->listChat  ? &heldChat
+               : list == ui->listDebug ? &heldDebug
+                                       : nullptr;
+    const int listed = held ? list->count() - held->taken : list->count();
+    const int count = held ? listed + held->lines.size() : listed;
     if (count > settings.MAXDISPLAYLINES) {
         // Rows LINESTOCLEARWHENFULL down to 0, those that exist, in one model operation
         // rather than a row at a time.
         const int clear = settings.LINESTOCLEARWHENFULL;
         const int remove = clear >= count ? count : clear + 1; // no overflow for a huge setting
-        if (remove > 0)
+        if (remove > 0 && held) {
+            const int fromList = qMin(remove, listed);
+            held->taken += fromList;
+            held->lines.erase(held->lines.begin(), held->lines.begin() + (remove - fromList));
+        } else if (remove > 0) {
             list->model()->removeRows(0, remove);
+        }
     }
-    list->insertItem(list->count(), line);
+    if (held)
+        held->lines.append(line);
+    else
+        list->insertItem(list->count(), line);
+}
+
+void MainWindow::releaseHeldLines()
+{
+    const std::pair<QListWidget *, heldLines *> lists[] = {
+        {ui->listLog, &heldLog}, {ui->listChat, &heldChat}, {ui->listDebug, &heldDebug}};
+    for (const auto &[list, held] : lists) {
+        if (held->taken > 0)
+            list->model()->removeRows(0, held->taken);
+        list->insertItems(list->count(), held->lines);
+        *held = heldLines();
+    }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QRegExp>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -13,34 +14,56 @@
 #include <limits>
 
 namespace {
-// Cut helpers of the line grammar. A missing marker gives index -1 and is used as such:
-// left(-2) is the whole line, mid(k - 1) drops k - 1 characters. Markers are plain ASCII and
-// searched as QLatin1String, which spares a QString allocation per marker and line.
-
-// Everything in front of the marker except the blank just before it.
-QString textBefore(const QString &line, const char *marker)
+// The line as the grammar cuts it from the front, held as an offset into the unchanged line so
+// that a cut copies nothing. Its operations behave as QString's on the cut text would: a missing
+// marker gives index -1 and is used as such, left(-2) is the whole rest, mid(k - 1) drops k - 1
+// characters, and a cut past the end leaves nothing.
+class cutLine
 {
-    return line.left(line.indexOf(QLatin1String(marker)) - 1);
-}
+public:
+    explicit cutLine(const QString &line) : line(line) {}
 
-// Keeps the line from k characters past the marker's start: the marker and the blank behind it go.
-void cutBy(QString &line, const char *marker, int k)
-{
-    line = line.mid(line.indexOf(QLatin1String(marker)) + k);
-}
+    int size() const { return line.size() - from; }
+    int indexOf(QStringView marker) const
+    {
+        const int i = line.indexOf(marker, from);
+        return i < 0 ? -1 : i - from;
+    }
+    bool contains(QStringView marker) const { return indexOf(marker) != -1; }
 
-// Text before the marker, then the cut, with one search for both.
-QString takeBefore(QString &line, const char *marker, int k)
-{
-    const int i = line.indexOf(QLatin1String(marker));
-    QString before = line.left(i - 1);
-    line = line.mid(i + k);
-    return before;
-}
+    QStringRef left(int n) const { return QStringRef(&line, from, n < 0 || n > size() ? size() : n); }
+    QStringRef rest() const { return left(-1); }
 
-QString withoutLastCharacter(const QString &text)
+    // Keeps the rest from k characters on.
+    void cut(int k)
+    {
+        if (k > size())
+            from = line.size();
+        else if (k > 0)
+            from += k;
+    }
+
+    // Everything in front of the marker except the blank just before it.
+    QStringRef textBefore(QStringView marker) const { return left(indexOf(marker) - 1); }
+    // Keeps the rest from k characters past the marker's start: the marker and the blank behind it go.
+    void cutBy(QStringView marker, int k) { cut(indexOf(marker) + k); }
+    // Text before the marker, then the cut, with one search for both.
+    QStringRef takeBefore(QStringView marker, int k)
+    {
+        const int i = indexOf(marker);
+        const QStringRef before = left(i - 1);
+        cut(i + k);
+        return before;
+    }
+
+private:
+    const QString &line;
+    int from = 0;
+};
+
+QStringRef withoutLastCharacter(const QStringRef &text)
 {
-    return text.left(text.length() - 1);
+    return text.left(text.size() - 1);
 }
 
 // Sums can outgrow an int over a long log; they stay exact and keep sorting as numbers.
@@ -203,8 +226,17 @@ QString combatTracker::name() const
 
 void combatTracker::setSortingEnabled(bool on)
 {
-    if (table)
-        table->setSortingEnabled(on);
+    if (!table)
+        return;
+    if (on && batchWritten && table->rowCount() > 0) {
+        // Before the sort, which moves the rows; the key columns were told as rows came.
+        QAbstractItemModel *model = table->model();
+        emit model->dataChanged(model->index(0, DamageColumn), model->index(table->rowCount() - 1, AvgColumn),
+                                {Qt::DisplayRole, Qt::EditRole});
+    }
+    batch = !on;
+    batchWritten = false;
+    table->setSortingEnabled(on);
 }
 
 int combatTracker::findRow(const QString &source, const QString &target, const QString &skill,
@@ -246,6 +278,10 @@ void combatTracker::updateRow(const QString &source, const QString &target, cons
     const int found = findRow(source, target, skill, matchSource, matchTarget, matchSkill);
     index->writing = true;
     if (found >= 0) {
+        // In a batch nothing but the views listens, and they are told at its end; a signal per
+        // cell would cost more than the whole update.
+        const QSignalBlocker quiet(batch ? table->model() : nullptr);
+        batchWritten = batchWritten || batch;
         QTableWidgetItem *damage = nullptr;
         QTableWidgetItem *count = nullptr;
         if (addDamage) {
@@ -281,96 +317,122 @@ void combatTracker::updateRow(const QString &source, const QString &target, cons
 
 void combatTracker::processLine(QString line)
 {
+    if (const std::optional<lineUpdate> update = readLine(line, settings))
+        apply(*update);
+}
+
+void combatTracker::apply(const lineUpdate &u)
+{
+    updateRow(u.source, u.target, u.skill, u.amount, u.addDamage, u.addCount, u.addAvg, u.matchSource,
+              u.matchTarget, u.matchSkill);
+}
+
+std::optional<combatTracker::lineUpdate> combatTracker::readLine(const QString &text,
+                                                                 const settingsStore *settings)
+{
     const bool separateCriticals = settings && settings->SEPERATECRITICALHITS;
     const bool showKillingSkill = settings && settings->SHOWKILLINGBLOWSKILL;
+    auto counted = [](QString source, QString target, QString skill) {
+        return lineUpdate{source, target, skill, 0, false, true, false, true, true, true};
+    };
+    auto summed = [](QString source, QString target, QString skill, int amount) {
+        return lineUpdate{source, target, skill, amount, true, true, true, true, true, true};
+    };
+    auto byTarget = [](QString target, QString skill, int amount) {
+        return lineUpdate{QString(), target, skill, amount, true, true, true, false, true, true};
+    };
 
-    QString source;
-    QString target;
-    QString skill;
-    QString amountText;
-
-    const bool attack = line.contains(QLatin1String("attacks"));
-    const bool hits = attack && line.contains(QLatin1String("and hits, dealing"));
-    if (attack && (hits || line.contains(QLatin1String("out of reach")) ||
-                   line.contains(QLatin1String("and is blocked")))) {
+    cutLine line(text);
+    const bool attack = line.contains(u"attacks");
+    const bool hits = attack && line.contains(u"and hits, dealing");
+    if (attack && (hits || line.contains(u"out of reach") || line.contains(u"and is blocked"))) {
         if (hits) {
-            source = takeBefore(line, "attacks", 8);
-            target = takeBefore(line, "and hits", 18);
+            const QString source = line.takeBefore(u"attacks", 8).toString();
+            const QString target = line.takeBefore(u"and hits", 18).toString();
             // One point is written "point of".
-            if (line.contains(QLatin1String("points of")) || !line.contains(QLatin1String("point of"))) {
-                amountText = takeBefore(line, "points of", 10);
+            const int amount = line.contains(u"points of") || !line.contains(u"point of")
+                                   ? line.takeBefore(u"points of", 10).toInt()
+                                   : line.takeBefore(u"point of", 9).toInt();
+            const bool critical = line.contains(u"critical damage") && separateCriticals;
+            QString skill;
+            if (line.contains(u"from ")) {
+                line.cutBy(u"from ", 5);
+                skill = withoutLastCharacter(line.rest()).toString();
             } else {
-                amountText = takeBefore(line, "point of", 9);
-            }
-            const bool critical = line.contains(QLatin1String("critical damage")) && separateCriticals;
-            if (line.contains(QLatin1String("from "))) {
-                cutBy(line, "from ", 5);
-                skill = withoutLastCharacter(line);
-            } else {
-                skill = "Normal";
+                skill = QStringLiteral("Normal");
             }
             if (critical)
-                skill += "+";
-            updateRow(source, target, skill, amountText.toInt(), true, true, true, true, true, true);
-        } else if (line.contains(QLatin1String("is blocked"))) {
+                skill += QLatin1Char('+');
+            return summed(source, target, skill, amount);
+        }
+        if (line.contains(u"is blocked")) {
             QRegExp pattern = leadingPattern("(.*) attacks (.*) and is blocked, dealing no damage");
-            if (pattern.indexIn(line, 0) >= 0)
-                updateRow(pattern.cap(2), pattern.cap(1), "Block", 0, false, true, false, true, true, true);
-        } else {
-            QRegExp pattern =
-                leadingPattern("(.*) attacks (.*) and is out of reach, dealing no damage from (.*).");
-            if (pattern.indexIn(line, 0) >= 0)
-                updateRow(pattern.cap(2), pattern.cap(1), "Out of Reach", 0, false, true, false, true, true,
-                          true);
+            if (pattern.indexIn(text, 0) >= 0)
+                return counted(pattern.cap(2), pattern.cap(1), QStringLiteral("Block"));
+            return std::nullopt;
         }
-    } else if (line.contains(QLatin1String("is healed"))) {
-        target = takeBefore(line, "is healed for", 14);
-        if (line.contains(QLatin1String("health by")))
-            source = withoutLastCharacter(line.mid(line.indexOf(QLatin1String("of health by")) + 13));
-        else
-            source = target;
-        amountText = textBefore(line, line.contains(QLatin1String("points of health")) ? "points of health"
-                                                                                       : "point of health");
-        updateRow(source, target, "Heal", amountText.toInt(), true, true, true, true, true, true);
-    } else if (line.contains(QLatin1String("tried to attack"))) {
-        if (line.contains(QLatin1String("and missed"))) {
-            source = takeBefore(line, "tried to attack", 16);
-            target = textBefore(line, "and missed");
-            updateRow(source, target, "Miss", 0, false, true, false, true, true, true);
-        } else if (line.contains(QLatin1String("dodges."))) {
-            source = takeBefore(line, "tried to attack", 16);
-            target = line.left(line.indexOf(QLatin1String(" but ")));
-            updateRow(source, target, "Dodge", 0, false, true, false, true, true, true);
-        }
-    } else if (line.contains(QLatin1String("has been slain by"))) {
-        target = takeBefore(line, "has been slain by", 18);
-        source = line.left(line.indexOf(QLatin1String("'s")));
-        cutBy(line, "'s", 3);
-        skill =
-            showKillingSkill ? "A Killing Blow - " + withoutLastCharacter(line) : QString("A Killing Blow");
-        updateRow(source, target, skill, 0, false, true, false, true, true, true);
-    } else {
-        struct OverTime
-        {
-            const char *marker;
-            const char *pattern;
-            const char *skill;
-        };
-        static const OverTime kinds[] = {
-            {"of damage from Tap Soul", "(.*) takes (.*) point(?:s)? of damage from Tap Soul", "Tap Soul"},
-            {"of damage from Chaotic Feedback.",
-             "(.*) takes (.*) point(?:s)? of damage from Chaotic Feedback.", "Chaotic Feedback"},
-            {"of focus by Tap Soul.", "(.*) adds (.*) point(?:s)? of focus by Tap Soul.",
-             "Tap Soul Focus Regen"},
-        };
-        for (const OverTime &kind : kinds) {
-            if (!line.contains(QLatin1String(kind.marker)))
-                continue;
-            QRegExp pattern = leadingPattern(kind.pattern);
-            if (pattern.indexIn(line, 0) >= 0)
-                updateRow(QString(), pattern.cap(1), kind.skill, pattern.cap(2).toInt(), true, true, true,
-                          false, true, true);
-            break;
-        }
+        QRegExp pattern =
+            leadingPattern("(.*) attacks (.*) and is out of reach, dealing no damage from (.*).");
+        if (pattern.indexIn(text, 0) >= 0)
+            return counted(pattern.cap(2), pattern.cap(1), QStringLiteral("Out of Reach"));
+        return std::nullopt;
     }
+    if (line.contains(u"is healed")) {
+        const QString target = line.takeBefore(u"is healed for", 14).toString();
+        QString source = target;
+        if (line.contains(u"health by")) {
+            // The healer is read without cutting the line.
+            cutLine healer = line;
+            healer.cut(line.indexOf(u"of health by") + 13);
+            source = withoutLastCharacter(healer.rest()).toString();
+        }
+        const int amount =
+            line.textBefore(line.contains(u"points of health") ? QStringView(u"points of health")
+                                                               : QStringView(u"point of health"))
+                .toInt();
+        return summed(source, target, QStringLiteral("Heal"), amount);
+    }
+    if (line.contains(u"tried to attack")) {
+        if (line.contains(u"and missed")) {
+            const QString source = line.takeBefore(u"tried to attack", 16).toString();
+            return counted(source, line.textBefore(u"and missed").toString(), QStringLiteral("Miss"));
+        }
+        if (line.contains(u"dodges.")) {
+            const QString source = line.takeBefore(u"tried to attack", 16).toString();
+            return counted(source, line.left(line.indexOf(u" but ")).toString(), QStringLiteral("Dodge"));
+        }
+        return std::nullopt;
+    }
+    if (line.contains(u"has been slain by")) {
+        const QString target = line.takeBefore(u"has been slain by", 18).toString();
+        const QString source = line.left(line.indexOf(u"'s")).toString();
+        line.cutBy(u"'s", 3);
+        const QString skill = showKillingSkill ? QStringLiteral("A Killing Blow - ") +
+                                                     withoutLastCharacter(line.rest()).toString()
+                                               : QStringLiteral("A Killing Blow");
+        return counted(source, target, skill);
+    }
+
+    struct overTime
+    {
+        QStringView marker;
+        const char *pattern;
+        const char *skill;
+    };
+    static const overTime kinds[] = {
+        {u"of damage from Tap Soul", "(.*) takes (.*) point(?:s)? of damage from Tap Soul", "Tap Soul"},
+        {u"of damage from Chaotic Feedback.", "(.*) takes (.*) point(?:s)? of damage from Chaotic Feedback.",
+         "Chaotic Feedback"},
+        {u"of focus by Tap Soul.", "(.*) adds (.*) point(?:s)? of focus by Tap Soul.",
+         "Tap Soul Focus Regen"},
+    };
+    for (const overTime &kind : kinds) {
+        if (!line.contains(kind.marker))
+            continue;
+        QRegExp pattern = leadingPattern(kind.pattern);
+        if (pattern.indexIn(text, 0) < 0)
+            return std::nullopt;
+        return byTarget(pattern.cap(1), QString::fromLatin1(kind.skill), pattern.cap(2).toInt());
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTableWidget;
 class settingsStore;
@@ -20,6 +21,8 @@ public:
     combatTracker &operator=(const combatTracker &) = delete;
 
     QString name() const;
+    // Sorting off also starts a batch: cells are written without a signal each, and the
+    // views hear of them once, when sorting comes back on.
     void setSortingEnabled(bool on);
 
     // Adds to the first row whose compared cells equal the given key, or appends a row.
@@ -30,6 +33,19 @@ public:
     // Reads one combat line and updates at most one row.
     void processLine(QString line);
 
+    // The row update one combat line calls for, read once when several tables take the line.
+    struct lineUpdate
+    {
+        QString source;
+        QString target;
+        QString skill;
+        int amount;
+        bool addDamage, addCount, addAvg, matchSource, matchTarget, matchSkill;
+    };
+    // Nothing for a line of no known kind. The settings are read at every line.
+    static std::optional<lineUpdate> readLine(const QString &line, const settingsStore *settings);
+    void apply(const lineUpdate &update);
+
     enum Column { SourceColumn, TargetColumn, SkillColumn, DamageColumn, CountColumn, AvgColumn };
 
 private:
@@ -39,6 +55,8 @@ private:
     settingsStore *settings;
     QString locationName;
     QTableWidget *table;
+    bool batch = false;
+    bool batchWritten = false;
 
     // First row per key for the match flags the line grammar uses; rebuilt after the rows move.
     struct rowIndex;

@@ -40,9 +40,13 @@ QString hudCombat::currentLocation() const
 
 void hudCombat::addCombatLine(QString line)
 {
+    // Both tables read the line alike, so it is read once.
+    const std::optional<combatTracker::lineUpdate> update = combatTracker::readLine(line, settings);
+    if (!update)
+        return;
     if (current != defaultTracker)
-        defaultTracker->processLine(line);
-    current->processLine(line);
+        defaultTracker->apply(*update);
+    current->apply(*update);
 }
 
 void hudCombat::disableSorting()

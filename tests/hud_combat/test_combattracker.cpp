@@ -133,6 +133,7 @@ private slots:
     void editedKeyCell();
     void badInput();
     void largeSums();
+    void viewsToldOfABatch();
 };
 
 void testCombatTracker::tableSetUp()
@@ -626,6 +627,44 @@ void testCombatTracker::largeSums()
             "Ann attacks Wolf and hits, dealing -2147483648 points of damage from Slash."});
     QCOMPARE(f.table.item(rowOf(f.table, "Ann", "Wolf", "Slash"), 3)->data(Qt::EditRole).toLongLong(),
              -2 * qlonglong(2147483648));
+}
+
+void testCombatTracker::viewsToldOfABatch()
+{
+    // A view that keeps what it was told: it reads the cells again only where the model says they
+    // changed. After a batch it must show what the table holds.
+    trackerFixture f;
+    QStringList shown;
+    auto readAll = [&] { shown = cellsInOrder(f.table); };
+    auto readRange = [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        const QStringList now = cellsInOrder(f.table);
+        for (int row = topLeft.row(); row <= bottomRight.row() && row < shown.size(); ++row) {
+            QStringList cells = shown[row].split('|');
+            const QStringList current = now.at(row).split('|');
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                cells[column] = current.at(column);
+            shown[row] = cells.join('|');
+        }
+    };
+    QAbstractItemModel *model = f.table.model();
+    QObject view; // goes before the table and `shown`, and its connections with it
+    connect(model, &QAbstractItemModel::rowsInserted, &view, readAll);
+    connect(model, &QAbstractItemModel::layoutChanged, &view, readAll);
+    connect(model, &QAbstractItemModel::modelReset, &view, readAll);
+    connect(model, &QAbstractItemModel::dataChanged, &view, readRange);
+
+    const QString wolf = "Bob attacks Wolf and hits, dealing 10 points of damage from Slash.";
+    const QString bear = "Bob attacks Bear and hits, dealing 4 points of damage from Slash.";
+    f.feed({wolf, bear});
+    QCOMPARE(shown, cellsInOrder(f.table));
+
+    f.tracker.setSortingEnabled(false);
+    f.feed({wolf, wolf, bear, "Bear tried to attack Bob and missed."});
+    // The cells are current within the batch, for whatever reads them there.
+    QCOMPARE(rowsOf(f.table),
+             QStringList({"Bear|Bob|Miss||1|", "Bob|Bear|Slash|8|2|4", "Bob|Wolf|Slash|30|3|10"}));
+    f.tracker.setSortingEnabled(true);
+    QCOMPARE(shown, cellsInOrder(f.table));
 }
 
 QTEST_MAIN(testCombatTracker)

@@ -1,10 +1,15 @@
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <cstdio>
 
+#include "hud/combat/hudcombat.h"
 #include "logfixture.h"
 #include "textencoding.h"
 
@@ -48,6 +53,179 @@ QByteArray numberedLines(int count, const QString &body)
     return text;
 }
 
+// A day of play with a bit of everything the router tells apart, some of it malformed, and
+// enough locations, keys and salvage pairs that rows repeat and tables differ.
+QByteArray mixedLog(int count)
+{
+    QRandomGenerator random(20161002);
+    const QStringList names{"Bob", "Alice", "Cave Bear", "Skeleton", "Elder Wisp", "Bandit"};
+    const QStringList skills{"Bow", "Sword", "Fireball", "Tap Soul", "Death Blossom"};
+    const QStringList places{"Novia", "Owl's Head", "Ardoris", "Homebase"};
+    auto pick = [&random](const QStringList &list) { return list.at(random.bounded(list.size())); };
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        const QString a = pick(names);
+        const QString b = pick(names);
+        const QString skill = pick(skills);
+        const int n = random.bounded(-2, 120);
+        QString body;
+        switch (random.bounded(40)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            body = QString("%1 attacks %2 and hits, dealing %3 points of damage from %4.")
+                       .arg(a, b)
+                       .arg(n)
+                       .arg(skill);
+            break;
+        case 8:
+        case 9:
+            body = QString("%1 attacks %2 and hits, dealing %3 points of damage.").arg(a, b).arg(n);
+            break;
+        case 10:
+            body = QString("%1 attacks %2 and hits, dealing %3 points of critical damage from %4.")
+                       .arg(a, b)
+                       .arg(n)
+                       .arg(skill);
+            break;
+        case 11:
+            body = QString("%1 attacks %2 and hits, dealing 1 point of damage from %3.").arg(a, b, skill);
+            break;
+        case 12:
+            body = QString("%1 attacks %2 and is out of reach, dealing no damage from %3.").arg(a, b, skill);
+            break;
+        case 13:
+            body = QString("%1 tried to attack %2 and missed.").arg(a, b);
+            break;
+        case 14:
+            body = QString("%1 tried to attack %2 but %2 dodges.").arg(a, b);
+            break;
+        case 15:
+            body = QString("%1 tried to attack %2 but was blocked").arg(a, b);
+            break;
+        case 16:
+            body = QString("%1 is healed for %2 points of health by %3.").arg(a).arg(n).arg(b);
+            break;
+        case 17:
+            body = QString("%1 is healed for 1 point of health.").arg(a);
+            break;
+        case 18:
+            body = QString("%1 has been slain by %2's %3.").arg(a, b, skill);
+            break;
+        case 19:
+            body = QString("%1 has been slain by %2").arg(a, b);
+            break;
+        case 20:
+            body = QString("%1 takes %2 points of damage from Tap Soul.").arg(a).arg(n);
+            break;
+        case 21:
+            body = QString("%1 takes %2 points of damage from Chaotic Feedback.").arg(a).arg(n);
+            break;
+        case 22:
+            body = QString("%1 adds %2 points of focus by Tap Soul.").arg(a).arg(n);
+            break;
+        case 23:
+            body =
+                random.bounded(3) ? "Entering " + pick(places) + " from Novia" : "Entering " + pick(places);
+            break;
+        case 24:
+            body = QString("Successfully salvaged an item (%1 %2 ) for %3 Ingot x%4.")
+                       .arg(skill, a, b)
+                       .arg(n % 5);
+            break;
+        case 25:
+            body = "Good news! The item " + skill + " sold for 12 gold and can be collected at the bank";
+            break;
+        case 26:
+            body = random.bounded(2) ? "Item crafted: Iron Nail"
+                                     : "The " + skill + " was destroyed during crafting.";
+            break;
+        case 27:
+            body = random.bounded(2) ? "Item " + a + " Hide added to inventory."
+                                     : "Your gloves take 1 damage to primary durability";
+            break;
+        case 28:
+            body = random.bounded(2) ? "You caught nothing" : "You gained an item Trout from fishing";
+            break;
+        case 29:
+            body = a + (random.bounded(2) ? " is now online" : " is now offline");
+            break;
+        case 30:
+            body = QString("Your skill %1 has increased to level %2").arg(skill).arg(n);
+            break;
+        case 31:
+            body = QString("AdventurerLevel: %1 ProducerLevel: 40 GameTime: 812345").arg(n);
+            break;
+        case 32:
+        case 33:
+            body = QString("[Zone] %1: meet at %2 (To %3)").arg(a, pick(places), b);
+            break;
+        case 34:
+            body = a + " takes no damage";
+            break;
+        case 35:
+            body = "The sun rises over " + pick(places);
+            break;
+        case 36:
+            text += random.bounded(2) ? "====== NEW SESSION =====\n" : "undated " + a.toUtf8() + "\n";
+            continue;
+        case 37:
+            text += random.bounded(2) ? "ab\n" : "[10/2/2016 3:04:05 PM] .............] late bracket\n";
+            continue;
+        default:
+            body = a + ": hi";
+            break;
+        }
+        text += QString("[10/2/2016 %1:%2:%3 PM] %4\n")
+                    .arg(1 + i / 3600 % 12)
+                    .arg(i / 60 % 60, 2, 10, QChar('0'))
+                    .arg(i % 60, 2, 10, QChar('0'))
+                    .arg(body)
+                    .toUtf8();
+    }
+    return text;
+}
+
+// What the views show after a batch: every list, the salvage table and every combat tab with
+// its table's rows in order, cells with the type of their value, and the sorting state.
+QStringList shownState(logFixture &f)
+{
+    QStringList state;
+    auto table = [&state](const QString &name, const QTableWidget *t) {
+        state << QString("%1: sorting %2 by %3 %4, %5 rows")
+                     .arg(name)
+                     .arg(t->isSortingEnabled())
+                     .arg(t->horizontalHeader()->sortIndicatorSection())
+                     .arg(t->horizontalHeader()->sortIndicatorOrder())
+                     .arg(t->rowCount());
+        for (int row = 0; row < t->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < t->columnCount(); ++column) {
+                const QTableWidgetItem *item = t->item(row, column);
+                const QVariant value = item ? item->data(Qt::EditRole) : QVariant();
+                cells << QString("%1:%2").arg(value.typeName(), value.toString());
+            }
+            state << cells.join('|');
+        }
+    };
+    for (const QListWidget *list : f.window->findChildren<QListWidget *>()) {
+        state << QString("%1: %2 rows").arg(list->objectName()).arg(list->count());
+        state << logFixture::rows(list);
+    }
+    table("salvage", f.w().ui()->tblCraftingSalvage);
+    hudCombat *combat = f.w().combatWindow();
+    state << "current location " + combat->currentLocation();
+    const auto *tabs = combat->findChild<QTabWidget *>("tabCombat");
+    for (int i = 0; i < tabs->count(); ++i)
+        table("tab " + tabs->tabText(i), qobject_cast<QTableWidget *>(tabs->widget(i)));
+    return state;
+}
+
 } // namespace
 
 class testFollower : public QObject
@@ -76,6 +254,8 @@ private slots:
     void tickDuringBatch();
     void scrolling_data();
     void scrolling();
+    void bulkBatchAsLineByLine_data();
+    void bulkBatchAsLineByLine();
 };
 
 void testFollower::cleanup()
@@ -540,6 +720,55 @@ void testFollower::scrolling()
             QCOMPARE(bar->value(), 0);
         }
     }
+}
+
+void testFollower::bulkBatchAsLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("trimming");
+    QTest::newRow("defaults") << QByteArray();
+    QTest::newRow("trimmed often") << QByteArray("MAXDISPLAYLINES=[300]\nLINESTOCLEARWHENFULL=[40]\n");
+    QTest::newRow("trimmed to nothing") << QByteArray("MAXDISPLAYLINES=[200]\nLINESTOCLEARWHENFULL=[500]\n");
+    QTest::newRow("trimmed by one") << QByteArray("MAXDISPLAYLINES=[50]\nLINESTOCLEARWHENFULL=[0]\n");
+}
+
+void testFollower::bulkBatchAsLineByLine()
+{
+    // The backlog's bulk batch against the same lines handed to the router one by one, in a
+    // batch's brackets as they were before the batch did its own bookkeeping.
+    QFETCH(QByteArray, trimming);
+    const QByteArray options = "SEPERATECRITICALHITS=[1]\nSHOWKILLINGBLOWSKILL=[1]\n" + trimming;
+    QStringList lines;
+    QStringList batched;
+    {
+        logFixture f("PARSECURRENTDAY=[1]\n" + options, mixedLog(6000));
+        f.start();
+        lines = f.w().pendingLines();
+        QVERIFY(lines.size() > 500);
+        f.w().tick();
+        QVERIFY(f.w().pendingLines().isEmpty());
+        batched = shownState(f);
+    }
+
+    logFixture f(options);
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    w.combatWindow()->disableSorting();
+    w.bulkParse() = true;
+    for (const QString &line : qAsConst(lines))
+        w.parseLine(line);
+    w.bulkParse() = false;
+    w.combatWindow()->enableSorting();
+    const QStringList oneByOne = shownState(f);
+
+    // Enough of each kind that the comparison means something.
+    QVERIFY(oneByOne.filter(QRegularExpression("^tab ")).size() >= 4);
+    QVERIFY(oneByOne.indexOf(QRegularExpression("^salvage: .* ([2-9]\\d|\\d{3,}) rows$")) != -1);
+    for (int i = 0; i < qMin(batched.size(), oneByOne.size()); ++i)
+        if (batched.at(i) != oneByOne.at(i))
+            QFAIL(qPrintable(QString("line %1 of the state: batched \"%2\", one by one \"%3\"")
+                                 .arg(i)
+                                 .arg(batched.at(i), oneByOne.at(i))));
+    QCOMPARE(batched.size(), oneByOne.size());
 }
 
 QTEST_MAIN(testFollower)
