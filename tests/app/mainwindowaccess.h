@@ -41,6 +41,7 @@ public:
     hudCombat *combat() const { return w->combatWindow; }
     QTimer *controlPointTimer() const { return w->controlPointTimer; }
     QTimer *trackPlayerTimer() const { return w->trackPlayerTimer; }
+    int logTimerId() const { return w->logTimerId; }
     int controlPointSeconds() const { return w->controlPointSeconds; }
     int controlPointWave() const { return w->controlPointWave; }
 
@@ -75,21 +76,16 @@ public:
     startedWindow() : window(new MainWindow), access(window.get()) {}
     ~startedWindow()
     {
-        // With a sound server, destroying sound effects while others load can deadlock in Qt's
-        // sample cache: the window is left to the end of the process, as the program's own is.
-        if (!qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER")) {
-            access.controlPointTimer()->stop();
-            for (hudWindow *overlay : access.fiveOverlays())
-                overlay->hide();
-            window.release()->hide();
-            return;
-        }
-        QList<QObject *> leftOver;
+        // Destroying sound effects while others still load can deadlock in Qt's sample cache
+        // (with or without a sound server): the window is left to the end of the process, as
+        // the program's own is, with its timers stopped and its windows hidden, so that it
+        // does not tick into the next test.
+        access.controlPointTimer()->stop();
+        access.trackPlayerTimer()->stop();
+        window->killTimer(access.logTimerId());
         for (hudWindow *overlay : access.fiveOverlays())
-            leftOver.append(overlay);
-        leftOver << access.deco() << access.trackPlayerTimer();
-        qDeleteAll(leftOver);
-        window.reset();
+            overlay->hide();
+        window.release()->hide();
     }
 
     MainWindow *operator->() const { return window.get(); }

@@ -97,12 +97,13 @@ public:
         f.write(content);
     }
 
-    // With a sound server, Qt's sample cache can deadlock when sound effects go while
-    // others load, and fails to load them again once released; the window is left to the
-    // end of the process there, as the program's own window is.
+    // Qt's sample cache can deadlock when sound effects go while others still load (with or
+    // without a sound server: the wait for its loading thread never ends), and fails to load
+    // them again once released; the window is left to the end of the process, as the
+    // program's own window is.
     ~logFixture()
     {
-        if (!qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+        if (window)
             window.release()->hide();
     }
 
