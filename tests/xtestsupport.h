@@ -6,6 +6,10 @@
 // the screen. Offscreen has no window manager, no input routing and no stacking.
 
 #include <QApplication>
+#include <QColor>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,6 +66,12 @@ inline void settle(int ms = 150)
 
 inline void moveMouse(QPoint global)
 {
+    // "mousemove --sync" waits for the pointer to move, so to where it already is it would
+    // wait for the whole timeout.
+    if (QCursor::pos() == global) {
+        settle(50);
+        return;
+    }
     xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
     settle(50);
 }
@@ -174,6 +184,46 @@ inline int countNear(const QImage &image, QColor colour, int distance = 24)
                 ++n;
         }
     return n;
+}
+
+// The share of pixels (0 to 1) of two images of one size whose colours lie within a distance.
+inline double sameShare(const QImage &a, const QImage &b, int distance = 24)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) <= distance && qAbs(p.green() - q.green()) <= distance &&
+                qAbs(p.blue() - q.blue()) <= distance)
+                ++same;
+        }
+    return double(same) / (qint64(a.width()) * a.height());
+}
+
+// Keeps a grab beside the test program, in "screenshots/", for a person to look at.
+inline void keepShot(const QImage &image, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The top-level window that a modal dialog or menu runs in, once one other than `except` is
+// shown; waits up to `timeoutMs`. For use from a timer while the dialog's own loop runs.
+inline QWidget *shownWindow(const QWidget *except, const char *className, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != except && w->isVisible() && w->inherits(className))
+                return w;
+        QTest::qWait(20);
+    } while (timer.elapsed() < timeoutMs);
+    return nullptr;
 }
 
 } // namespace xtest
