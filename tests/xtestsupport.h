@@ -84,6 +84,18 @@ inline void click(QPoint global, int button = 1)
     settle();
 }
 
+// A real drag with a button held, from one point of the screen to another, in steps.
+inline void drag(QPoint from, QPoint to, int button = 1)
+{
+    moveMouse(from);
+    xdotool({"mousedown", QString::number(button)});
+    settle(50);
+    for (int step = 1; step <= 8; ++step)
+        moveMouse(from + (to - from) * step / 8);
+    xdotool({"mouseup", QString::number(button)});
+    settle();
+}
+
 inline void key(const QString &keys)
 {
     xdotool({"key", "--delay", "40", keys});
