@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
@@ -93,6 +94,13 @@ inline void drag(QPoint from, QPoint to, int button = 1)
     for (int step = 1; step <= 8; ++step)
         moveMouse(from + (to - from) * step / 8);
     xdotool({"mouseup", QString::number(button)});
+    settle();
+}
+
+// Types text on the keyboard into whatever has the focus.
+inline void type(const QString &text)
+{
+    xdotool({"type", "--delay", "40", text});
     settle();
 }
 
@@ -213,6 +221,24 @@ inline double sameShare(const QImage &a, const QImage &b, int distance = 24)
                 ++same;
         }
     return double(same) / (qint64(a.width()) * a.height());
+}
+
+// The median lightness (0 to 255) of an image's pixels: that of the background of a grabbed
+// window or button, gradients and a little text included.
+inline int medianLightness(const QImage &image)
+{
+    QVector<int> counts(256, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixelColor(x, y).lightness()];
+    const qint64 half = qint64(image.width()) * image.height() / 2;
+    qint64 seen = 0;
+    for (int l = 0; l < 256; ++l) {
+        seen += counts[l];
+        if (seen > half)
+            return l;
+    }
+    return 255;
 }
 
 // Keeps a grab beside the test program, in "screenshots/", for a person to look at.
