@@ -57,6 +57,16 @@ inline QString xdotool(const QStringList &args, int timeoutMs = 10000)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// Runs xprop and returns what it printed.
+inline QString xprop(const QStringList &args, int timeoutMs = 5000)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), args);
+    if (!process.waitForFinished(timeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
 // Lets the X server, the window manager and Qt catch up.
 inline void settle(int ms = 150)
 {

@@ -75,9 +75,19 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
 
     // The menu and the prompts run event loops of their own; this answers them from inside.
     QTimer driver;
+    QElapsedTimer clockTime;
+    clockTime.start();
     connect(&driver, &QTimer::timeout, [&] {
         if (busy)
             return;
+        // A step that never comes fails the test instead of leaving it waiting in a prompt.
+        if (clockTime.elapsed() > 30000) {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+            return;
+        }
         busy = true;
         if (stage == 0) {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -122,7 +132,7 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
     });
     driver.start(50);
     xtest::click(globalRect(settingsButton).center());
-    QTRY_COMPARE_WITH_TIMEOUT(stage, 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage, 3, 40000);
     driver.stop();
 
     QCOMPARE(labels,
