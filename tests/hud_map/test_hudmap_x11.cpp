@@ -1,5 +1,6 @@
 // The map overlay on the X server: a large background at a high scale is drawn over the whole
-// view, whether the scale comes from a real drag of the scale sliders or from the map file.
+// view, whether the scale comes from a real drag of the scale sliders or from the map file; the
+// add-point dialog opens above the overlay when the overlay stays on top.
 
 #include "hud/map/hudmap.h"
 #include "mapfixture.h"
@@ -7,11 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <memory>
 
@@ -56,16 +60,17 @@ void writeBackground(const workingFolder &folder, const QString &name, int side)
 
 } // namespace
 
-class testMapBackgroundX11 : public QObject
+class testHudMapX11 : public QObject
 {
     Q_OBJECT
 
 private slots:
     void largeBackgroundFillsView_data();
     void largeBackgroundFillsView();
+    void addPointDialogAboveOnTopOverlay();
 };
 
-void testMapBackgroundX11::largeBackgroundFillsView_data()
+void testHudMapX11::largeBackgroundFillsView_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<QByteArray>("headerScale");
@@ -76,7 +81,7 @@ void testMapBackgroundX11::largeBackgroundFillsView_data()
     QTest::newRow("4000 px at 500 % from the map file") << 4000 << QByteArray("5") << false << 500;
 }
 
-void testMapBackgroundX11::largeBackgroundFillsView()
+void testHudMapX11::largeBackgroundFillsView()
 {
     XTEST_REQUIRE_X11();
     QFETCH(int, side);
@@ -124,5 +129,49 @@ void testMapBackgroundX11::largeBackgroundFillsView()
             QCOMPARE(qgraphicsitem_cast<QGraphicsPixmapItem *>(item)->pixmap().size(), QSize(side, side));
 }
 
-QTEST_MAIN(testMapBackgroundX11)
-#include "test_mapbackground_x11.moc"
+void testHudMapX11::addPointDialogAboveOnTopOverlay()
+{
+    XTEST_REQUIRE_X11();
+    workingFolder folder;
+    folder.copyIcons();
+    writeBackground(folder, "Town", 200);
+    folder.write("maps/Town.csv", "Town,T,0,1,1,0,0\n");
+
+    // Over the middle of the screen, where a dialog without an owner opens.
+    hudMap overlay;
+    overlay.setGeometry(400, 200, 1100, 700);
+    overlay.setOnTop(true);
+    QVERIFY(xtest::showAndWait(&overlay));
+    overlay.findChild<QCheckBox *>("chkAdvancedMapOptions")->setChecked(true);
+    xtest::settle();
+
+    double shown = -1;
+    QString name;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || shown >= 0)
+            return;
+        shown = 0;
+        xtest::settle(400);
+        const QRect rect = globalRect(dialog);
+        xtest::keepShot(xtest::grab(rect.united(globalRect(&overlay))), "map-add-point");
+        // What the screen shows where the dialog stands is the dialog.
+        shown = xtest::sameShare(xtest::grab(rect).convertToFormat(QImage::Format_RGB32),
+                                 dialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QTimer::singleShot(0, [dialog, &name] {
+            xtest::type("Camp");
+            name = dialog->findChild<QLineEdit *>() ? dialog->findChild<QLineEdit *>()->text() : QString();
+            dialog->reject();
+        });
+    });
+    driver.start(50);
+    xtest::click(globalRect(overlay.findChild<QPushButton *>("btnMapAddPoint")).center());
+    QTRY_VERIFY_WITH_TIMEOUT(shown >= 0 && !QApplication::activeModalWidget(), 20000);
+    driver.stop();
+    QVERIFY2(shown > 0.95, qPrintable(QString("%1 of the dialog shows").arg(shown)));
+    QCOMPARE(name, QString("Camp"));
+}
+
+QTEST_MAIN(testHudMapX11)
+#include "test_hudmap_x11.moc"
