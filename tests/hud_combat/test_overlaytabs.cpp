@@ -108,6 +108,9 @@ void testOverlayTabs::everyTabShowsWhole()
     QVERIFY(tabs);
     window->setGeometry(200, 200, width, 300);
     QVERIFY(xtest::showAndWait(window.get()));
+    // The window manager may map the window first and place it a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(window->mapToGlobal(QPoint(0, 0)), QPoint(200, 200), 5000);
+    xtest::settle(300);
     QTabBar *bar = tabs->tabBar();
     const QRect windowRect = globalRect(window.get());
 
