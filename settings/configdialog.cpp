@@ -130,7 +130,9 @@ void ConfigDialog::on_chkPastDay_toggled(bool checked)
 
 void ConfigDialog::on_btnChangeAppDataPath_clicked()
 {
-    QString folder = chooseDirectory(nullptr, tr("Find your Shroud of the Avatar Appdata Directory"),
+    // Owned by this dialog, so the window manager keeps it above this stay-on-top dialog; a
+    // parentless chooser opens underneath, covered, yet holding the keyboard.
+    QString folder = chooseDirectory(this, tr("Find your Shroud of the Avatar Appdata Directory"),
                                      settings->APPDATAPATH, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;

@@ -6,6 +6,10 @@
 // the screen. Offscreen has no window manager, no input routing and no stacking.
 
 #include <QApplication>
+#include <QColor>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +19,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
@@ -52,6 +57,16 @@ inline QString xdotool(const QStringList &args, int timeoutMs = 10000)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// Runs xprop and returns what it printed.
+inline QString xprop(const QStringList &args, int timeoutMs = 5000)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), args);
+    if (!process.waitForFinished(timeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
 // Lets the X server, the window manager and Qt catch up.
 inline void settle(int ms = 150)
 {
@@ -62,6 +77,12 @@ inline void settle(int ms = 150)
 
 inline void moveMouse(QPoint global)
 {
+    // "mousemove --sync" waits for the pointer to move, so to where it already is it would
+    // wait for the whole timeout.
+    if (QCursor::pos() == global) {
+        settle(50);
+        return;
+    }
     xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
     settle(50);
 }
@@ -71,6 +92,25 @@ inline void click(QPoint global, int button = 1)
 {
     moveMouse(global);
     xdotool({"click", QString::number(button)});
+    settle();
+}
+
+// A real drag with a button held, from one point of the screen to another, in steps.
+inline void drag(QPoint from, QPoint to, int button = 1)
+{
+    moveMouse(from);
+    xdotool({"mousedown", QString::number(button)});
+    settle(50);
+    for (int step = 1; step <= 8; ++step)
+        moveMouse(from + (to - from) * step / 8);
+    xdotool({"mouseup", QString::number(button)});
+    settle();
+}
+
+// Types text on the keyboard into whatever has the focus.
+inline void type(const QString &text)
+{
+    xdotool({"type", "--delay", "40", text});
     settle();
 }
 
@@ -174,6 +214,64 @@ inline int countNear(const QImage &image, QColor colour, int distance = 24)
                 ++n;
         }
     return n;
+}
+
+// The share of pixels (0 to 1) of two images of one size whose colours lie within a distance.
+inline double sameShare(const QImage &a, const QImage &b, int distance = 24)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) <= distance && qAbs(p.green() - q.green()) <= distance &&
+                qAbs(p.blue() - q.blue()) <= distance)
+                ++same;
+        }
+    return double(same) / (qint64(a.width()) * a.height());
+}
+
+// The median lightness (0 to 255) of an image's pixels: that of the background of a grabbed
+// window or button, gradients and a little text included.
+inline int medianLightness(const QImage &image)
+{
+    QVector<int> counts(256, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixelColor(x, y).lightness()];
+    const qint64 half = qint64(image.width()) * image.height() / 2;
+    qint64 seen = 0;
+    for (int l = 0; l < 256; ++l) {
+        seen += counts[l];
+        if (seen > half)
+            return l;
+    }
+    return 255;
+}
+
+// Keeps a grab beside the test program, in "screenshots/", for a person to look at.
+inline void keepShot(const QImage &image, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The top-level window that a modal dialog or menu runs in, once one other than `except` is
+// shown; waits up to `timeoutMs`. For use from a timer while the dialog's own loop runs.
+inline QWidget *shownWindow(const QWidget *except, const char *className, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != except && w->isVisible() && w->inherits(className))
+                return w;
+        QTest::qWait(20);
+    } while (timer.elapsed() < timeoutMs);
+    return nullptr;
 }
 
 } // namespace xtest

@@ -48,7 +48,9 @@ hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager
     showCloseButton = false;
 
     ui->setupUi(this);
-    setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));
+    // Only the overlay itself: without a selector the rule would reach the menu and prompts
+    // that have the overlay as parent, opaque windows that then draw black behind black text.
+    setStyleSheet(QStringLiteral("hudClock { background-color: rgba(0,0,0,0) }"));
     ui->lblClock->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);

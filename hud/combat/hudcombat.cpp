@@ -3,6 +3,7 @@
 #include "hud/combat/combattracker.h"
 #include "ui_hudcombat.h"
 
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -12,7 +13,14 @@ hudCombat::hudCombat(QWidget *parent, settingsStore *settings)
       current(nullptr), defaultTracker(nullptr), batchRunning(false)
 {
     ui->setupUi(this);
-    ui->tabCombat->setStyleSheet("QTabWidget::tab-bar {right: 60px; }");
+    // The title buttons float over the top right of the tab row. An empty corner widget of
+    // their width keeps every tab clear of them; shifting the tab bar would slide its first
+    // tab under whatever stands at its left.
+    auto *titleButtonRoom = new QWidget(ui->tabCombat);
+    auto *room = new QHBoxLayout(titleButtonRoom);
+    room->setContentsMargins(0, 0, 0, 0);
+    room->addSpacing(60);
+    ui->tabCombat->setCornerWidget(titleButtonRoom, Qt::TopRightCorner);
 
     auto *table = new QTableWidget();
     ui->tabCombat->addTab(table, "Default");

@@ -128,7 +128,9 @@ void hudMap::on_btnMapSave_clicked()
 
 void hudMap::on_btnMapAddPoint_clicked()
 {
-    AddMapPoint dialog(nullptr);
+    // Owned by the overlay, so the window manager keeps it above a stay-on-top overlay; a
+    // parentless dialog opens underneath it, covered.
+    AddMapPoint dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int fontSize = dialog.fontSize();

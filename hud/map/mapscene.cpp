@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QRegExp>
 #include <QTextStream>
+#include <QTransform>
 
 #include <cmath>
 
@@ -39,8 +40,8 @@ QFont labelFont(int size)
     return QFont("Courier", size, QFont::Bold, true);
 }
 
-// Scales and positions come from map files; an absurd one must not make us allocate
-// gigabytes for one picture. The limits lie far beyond what the sliders can reach.
+// The scene rect comes from map files and scales; an absurd one must not make "Save Image"
+// allocate gigabytes for one picture.
 bool isDrawableSize(const QSize &size)
 {
     constexpr qint64 maxSide = 32767;
@@ -109,15 +110,13 @@ void mapScene::setBackgroundY(int y)
 void mapScene::setBackgroundScaleX(int percent)
 {
     scaleX = percent / 100.0;
-    if (backgroundItem)
-        backgroundItem->setPixmap(scaledBackground());
+    applyBackgroundScale();
 }
 
 void mapScene::setBackgroundScaleY(int percent)
 {
     scaleY = percent / 100.0;
-    if (backgroundItem)
-        backgroundItem->setPixmap(scaledBackground());
+    applyBackgroundScale();
 }
 
 int mapScene::backgroundX() const
@@ -420,18 +419,41 @@ void mapScene::createPlayerMarker(double x, double z)
     movePlayerMarker(x, z);
 }
 
-QPixmap mapScene::scaledBackground() const
+bool mapScene::backgroundExtent(QSize &extent) const
 {
-    const QSize size(truncateToInt(backgroundImage.width() * scaleX),
-                     truncateToInt(backgroundImage.height() * scaleY));
-    if (backgroundImage.isNull() || !isDrawableSize(size))
-        return QPixmap();
-    return QPixmap::fromImage(backgroundImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const double width = backgroundImage.width() * scaleX;
+    const double height = backgroundImage.height() * scaleY;
+    // NaN fails both tests; an extent beyond an int has no truncated size to draw at.
+    if (!(width >= 1 && height >= 1 && width < 2147483648.0 && height < 2147483648.0))
+        return false;
+    extent = QSize(int(width), int(height));
+    return true;
+}
+
+// The item draws the image as loaded through its own transform: a scaled copy of a large
+// background at a high scale would take hundreds of megabytes.
+void mapScene::applyBackgroundScale()
+{
+    if (!backgroundItem)
+        return;
+    QSize extent;
+    if (backgroundImage.isNull() || !backgroundExtent(extent)) {
+        backgroundItem->setPixmap(QPixmap());
+        backgroundItem->setTransform(QTransform());
+        return;
+    }
+    if (backgroundItem->pixmap().isNull())
+        backgroundItem->setPixmap(QPixmap::fromImage(backgroundImage));
+    // The truncated extent, as a scaled copy of that size would have covered.
+    backgroundItem->setTransform(QTransform::fromScale(double(extent.width()) / backgroundImage.width(),
+                                                       double(extent.height()) / backgroundImage.height()));
 }
 
 void mapScene::createBackground()
 {
-    backgroundItem = new QGraphicsPixmapItem(scaledBackground());
+    backgroundItem = new QGraphicsPixmapItem();
+    backgroundItem->setTransformationMode(Qt::SmoothTransformation);
+    applyBackgroundScale();
     backgroundItem->setPos(offsetX, offsetY);
     backgroundItem->setZValue(-5000);
     scene->addItem(backgroundItem);

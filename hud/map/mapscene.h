@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -101,7 +102,9 @@ private:
     void clearScene();
     void createPlayerMarker(double x, double z);
     void createBackground();
-    QPixmap scaledBackground() const;
+    // The background's drawn size under the current scales; false when there is none to draw.
+    bool backgroundExtent(QSize &extent) const;
+    void applyBackgroundScale();
 };
 
 #endif

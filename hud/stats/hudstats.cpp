@@ -4,6 +4,7 @@
 #include "ui_hudstats.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QRegExp>
 #include <QStringList>
@@ -73,7 +74,14 @@ hudStats::hudStats(QWidget *parent) : hudWindow(parent), ui(new Ui::hudStats)
 {
     stats.clear();
     ui->setupUi(this);
-    ui->tabStatsTab->setStyleSheet("QTabWidget::tab-bar {right: 60px;}");
+    // The title buttons float over the top right of the tab row. An empty corner widget of
+    // their width keeps every tab clear of them; shifting the tab bar would slide its first
+    // tab under whatever stands at its left.
+    auto *titleButtonRoom = new QWidget(ui->tabStatsTab);
+    auto *room = new QHBoxLayout(titleButtonRoom);
+    room->setContentsMargins(0, 0, 0, 0);
+    room->addSpacing(60);
+    ui->tabStatsTab->setCornerWidget(titleButtonRoom, Qt::TopRightCorner);
 }
 
 hudStats::~hudStats()

@@ -64,7 +64,10 @@ void testHudCombat::form()
     QVERIFY(f.overlay.isFrameless());
     QVERIFY(!f.overlay.parentWidget());
     QVERIFY(f.tabs);
-    QCOMPARE(f.tabs->styleSheet(), QString("QTabWidget::tab-bar {right: 60px; }"));
+    // The room for the title buttons is a corner widget of their width, not a shift of the bar.
+    QVERIFY(f.tabs->styleSheet().isEmpty());
+    QVERIFY(f.tabs->cornerWidget(Qt::TopRightCorner));
+    QCOMPARE(f.tabs->cornerWidget(Qt::TopRightCorner)->sizeHint().width(), 60);
     QVERIFY(!f.tabs->tabBarAutoHide());
     QCOMPARE(f.tabTexts(), QStringList{"Default"});
     QCOMPARE(f.table(0)->columnCount(), 6);

@@ -32,6 +32,12 @@ inline void writeMapIcons(const workingFolder &folder)
     writeImage(folder, "dot.png", dotSize, dotSize);
 }
 
+// The size a pixmap item covers in the scene, its own transform included.
+inline QSizeF drawnSize(const QGraphicsItem *item)
+{
+    return item->sceneBoundingRect().size();
+}
+
 inline QList<QGraphicsTextItem *> labelItems(const QGraphicsScene *scene)
 {
     QList<QGraphicsTextItem *> found;

@@ -359,12 +359,12 @@ void TestHudMap::draggingSlidersEditsBackground()
     mapOverlayFixture f;
     QSlider *scaleX = f.child<QSlider>("sldBackgroundScaleX");
     QSlider *x = f.child<QSlider>("sldBackgroundX");
-    QCOMPARE(f.background()->pixmap().size(), QSize(1000, 1000));
+    QCOMPARE(drawnSize(f.background()), QSizeF(1000, 1000));
 
     // Only a drag moves the background; a value set otherwise does not.
     scaleX->setValue(300);
     x->setValue(100);
-    QCOMPARE(f.background()->pixmap().size(), QSize(1000, 1000));
+    QCOMPARE(drawnSize(f.background()), QSizeF(1000, 1000));
     QCOMPARE(f.background()->pos(), QPointF(-500, -500));
 
     const auto drag = [](QSlider *slider, int position) {
@@ -373,9 +373,10 @@ void TestHudMap::draggingSlidersEditsBackground()
         slider->setSliderDown(false);
     };
     drag(scaleX, 250);
-    QCOMPARE(f.background()->pixmap().size(), QSize(2500, 1000));
+    QCOMPARE(drawnSize(f.background()), QSizeF(2500, 1000));
     drag(f.child<QSlider>("sldBackgroundScaleY"), 50);
-    QCOMPARE(f.background()->pixmap().size(), QSize(2500, 500));
+    QCOMPARE(drawnSize(f.background()), QSizeF(2500, 500));
+    QCOMPARE(f.background()->pixmap().size(), QSize(1000, 1000));
     drag(x, -120);
     drag(f.child<QSlider>("sldBackgroundY"), 75);
     QCOMPARE(f.background()->pos(), QPointF(-120, 75));

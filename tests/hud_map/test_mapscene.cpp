@@ -46,6 +46,8 @@ private slots:
     void saveBackgroundImageRefusesEscapingName_data();
     void saveBackgroundImageRefusesEscapingName();
     void hugeHeaderValuesStayDefined();
+    void largeBackgroundAtHighScale_data();
+    void largeBackgroundAtHighScale();
 };
 
 namespace {
@@ -361,7 +363,7 @@ void TestMapScene::newMapBuildsBlankMap()
     QCOMPARE(labelItem(map.scene, "0-0")->pos(), QPointF(0, 7));
     QCOMPARE(labelItem(map.scene, "0-0")->font().pointSize(), 8);
     QCOMPARE(markerItem(map.scene)->pos(), QPointF(30, -40));
-    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(5 * blankWidth, 5 * blankHeight));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(5 * blankWidth, 5 * blankHeight));
     QCOMPARE(map.backgroundItem->pos(), QPointF(-500, -500));
     QCOMPARE(map.scene->sceneRect(), map.scene->itemsBoundingRect());
     QVERIFY(lineItems(map.scene).isEmpty());
@@ -585,17 +587,22 @@ void TestMapScene::backgroundEdits()
     folder.write("maps/Town.csv", "Town,T,0,1,1,-3.75,12.5\n");
     QGraphicsView view;
     mapScene map(&view);
-    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(200, 100));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(200, 100));
     QCOMPARE(map.backgroundX(), -3);
     QCOMPARE(map.backgroundY(), 12);
 
     map.setBackgroundScaleX(250);
     QCOMPARE(map.backgroundScaleX(), 2.5f);
-    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(500, 100));
-    // Each rescale starts from the image as loaded, not from the last scaled pixmap.
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(500, 100));
+    // Each rescale starts from the image as loaded; the item holds the image unscaled.
     map.setBackgroundScaleY(33);
     map.setBackgroundScaleY(150);
-    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(500, 150));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(500, 150));
+    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(200, 100));
+    // A drawn size is truncated to whole pixels, as a scaled copy of the image would have been.
+    map.setBackgroundScaleX(1);
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(2, 150));
+    map.setBackgroundScaleX(250);
     QCOMPARE(map.backgroundItem->pos(), QPointF(-3.75, 12.5));
 
     map.setBackgroundX(-1200);
@@ -636,6 +643,7 @@ void TestMapScene::saveBackgroundImage()
     // The next load uses it as the map's background.
     QVERIFY(map.loadMap("Town"));
     QCOMPARE(map.backgroundItem->pixmap().size(), QSize(60, 30));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(60, 30));
 }
 
 void TestMapScene::saveBackgroundImageRefusesEscapingName_data()
@@ -683,17 +691,72 @@ void TestMapScene::hugeHeaderValuesStayDefined()
     mapScene map(&view);
     QCOMPARE(map.currentMapFriendly(), QString("Endless"));
     QCOMPARE(map.backgroundX(), std::numeric_limits<int>::min());
+    // No size to draw at: the map shows without a background.
     QVERIFY(map.backgroundItem->pixmap().isNull());
 
-    // A background or saved image of gigabytes is not attempted: the map shows without one.
+    // Drawn through the item's transform, a huge scale costs no memory; a saved image of
+    // gigabytes is not attempted.
     QVERIFY(map.loadMap("Huge"));
-    QVERIFY(map.backgroundItem->pixmap().isNull());
+    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(blankWidth, blankHeight));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(100000.0 * blankWidth, 100000.0 * blankHeight));
     QVERIFY(labelItem(map.scene, "Far"));
     map.saveBackgroundImage();
     QVERIFY(!QFile::exists(folder.filePath("icons/Huge-background.png")));
+    view.resize(200, 200);
+    view.centerOn(2000, 2000);
+    QCOMPARE(view.grab().toImage().pixelColor(100, 100), QColor(Qt::red));
+
     map.setBackgroundScaleX(100);
     map.setBackgroundScaleY(100);
-    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(blankWidth, blankHeight));
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(blankWidth, blankHeight));
+}
+
+void TestMapScene::largeBackgroundAtHighScale_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("fromHeader"); // the scale comes from the map file, else from the sliders
+
+    QTest::newRow("2048 px at 1000 % by the sliders") << 2048 << 1000 << false;
+    QTest::newRow("4000 px at 500 % by the sliders") << 4000 << 500 << false;
+    QTest::newRow("4000 px at 500 % from the map file") << 4000 << 500 << true;
+    QTest::newRow("2048 px at 1000 % from the map file") << 2048 << 1000 << true;
+}
+
+void TestMapScene::largeBackgroundAtHighScale()
+{
+    QFETCH(int, side);
+    QFETCH(int, percent);
+    QFETCH(bool, fromHeader);
+
+    workingFolder folder;
+    writeMapIcons(folder);
+    writeImage(folder, "Big-background.png", side, side);
+    const QByteArray scale = fromHeader ? QByteArray::number(percent / 100.0) : "1";
+    folder.write("maps/Big.csv", "Big,B,0," + scale + "," + scale + ",0,0\n");
+    QGraphicsView view;
+    mapScene map(&view);
+    if (!fromHeader) {
+        map.setBackgroundScaleX(percent);
+        map.setBackgroundScaleY(percent);
+    }
+
+    const double extent = double(side) * percent / 100;
+    QCOMPARE(drawnSize(map.backgroundItem), QSizeF(extent, extent));
+    QVERIFY(map.scene->itemsBoundingRect().contains(QRectF(0, 0, extent, extent)));
+    // The item holds the image as loaded: no scaled copy of hundreds of megabytes.
+    QCOMPARE(map.backgroundItem->pixmap().size(), QSize(side, side));
+
+    // Its far corner is drawn too.
+    view.resize(200, 200);
+    view.centerOn(extent - 50, extent - 50);
+    QCOMPARE(view.grab().toImage().pixelColor(100, 100), QColor(Qt::red));
+
+    // The map file keeps the scale as before.
+    QVERIFY(map.writeMapFile(folder.filePath("maps/Saved.csv")));
+    QCOMPARE(folder.read("maps/Saved.csv").split('\n').first(),
+             "Big,B,0," + QByteArray::number(percent / 100.0) + "," + QByteArray::number(percent / 100.0) +
+                 ",0,0");
 }
 
 QTEST_MAIN(TestMapScene)

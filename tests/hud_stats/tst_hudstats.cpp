@@ -80,7 +80,10 @@ void tst_hudstats::form()
     QCOMPARE(titles,
              (QStringList{"Overview", "Combat", "Magic", "Taming", "Crafting", "Status", "Miscellaneous"}));
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(tabs->styleSheet(), QString("QTabWidget::tab-bar {right: 60px;}"));
+    // The room for the title buttons is a corner widget of their width, not a shift of the bar.
+    QVERIFY(tabs->styleSheet().isEmpty());
+    QVERIFY(tabs->cornerWidget(Qt::TopRightCorner));
+    QCOMPARE(tabs->cornerWidget(Qt::TopRightCorner)->sizeHint().width(), 60);
 
     const auto *overview = w.findChild<QTextEdit *>("txtOverview");
     QVERIFY(overview->isReadOnly());

@@ -764,7 +764,7 @@ void tst_ConfigDialog::folderChooser()
     child<QPushButton>(&d, "btnChangeAppDataPath")->click();
 
     QCOMPARE(chooserCalls.size(), 1);
-    QCOMPARE(chooserCalls[0].parent, nullptr);
+    QCOMPARE(chooserCalls[0].parent, &d);
     QCOMPARE(chooserCalls[0].caption, QString("Find your Shroud of the Avatar Appdata Directory"));
     QCOMPARE(chooserCalls[0].startFolder, s.APPDATAPATH);
     QCOMPARE(chooserCalls[0].options, QFileDialog::Options(QFileDialog::ShowDirsOnly));
