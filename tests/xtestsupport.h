@@ -6,6 +6,7 @@
 // the screen. Offscreen has no window manager, no input routing and no stacking.
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,6 +63,10 @@ inline void settle(int ms = 150)
 
 inline void moveMouse(QPoint global)
 {
+    // "mousemove --sync" waits for the pointer to move, so it would wait out its time when the
+    // pointer is there already.
+    if (QCursor::pos() == global)
+        return;
     xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
     settle(50);
 }
@@ -120,6 +125,18 @@ public:
     int left = 0;
     int right = 0;
     void reset() { left = right = 0; }
+
+    // Shows the catcher as a window the window manager leaves alone, beneath every managed
+    // window whatever its layer (stay-on-bottom included); a click on it does not raise it.
+    bool showBelowAll(int timeoutMs = 5000)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        if (!showAndWait(this, timeoutMs))
+            return false;
+        lower();
+        settle();
+        return true;
+    }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
