@@ -13,6 +13,7 @@
 #include "hud/deco/huddecogrid.h"
 #include "hud/exp/hudexp.h"
 #include "hud/map/hudmap.h"
+#include "app/statustiprelay.h"
 #include "hud/stats/hudstats.h"
 #include "settings/timesource.h"
 #include "ui_mainwindow.h"
@@ -120,6 +121,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionConfiguration, &QAction::triggered, this, &MainWindow::showConfigDialog);
 
     installEventFilter(this);
+
+    // The context menus' status tips, the only messages of the status bar.
+    auto *statusTips = new statusTipRelay(ui->statusBar, this);
+    for (QWidget *window : std::initializer_list<QWidget *>{this, mapWindow, expWindow, statsWindow, clockWindow,
+                                                             decoGridWindow, combatWindow})
+        statusTips->watch(window);
 
     trackPlayerTimer->start(1250);
 
