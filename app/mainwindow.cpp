@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/statustiprelay.h"
 #include "hud/clock/hudclock.h"
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
 #include "hud/exp/hudexp.h"
 #include "hud/map/hudmap.h"
-#include "app/statustiprelay.h"
 #include "hud/stats/hudstats.h"
 #include "settings/timesource.h"
 #include "ui_mainwindow.h"
