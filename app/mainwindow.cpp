@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/statustiprelay.h"
 #include "hud/clock/hudclock.h"
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
@@ -123,6 +124,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionConfiguration, &QAction::triggered, this, &MainWindow::showConfigDialog);
 
     installEventFilter(this);
+
+    // The context menus' status tips, the only messages of the status bar.
+    auto *statusTips = new statusTipRelay(ui->statusBar, this);
+    for (QWidget *window : std::initializer_list<QWidget *>{this, mapWindow, expWindow, statsWindow, clockWindow,
+                                                             decoGridWindow, combatWindow})
+        statusTips->watch(window);
 
     trackPlayerTimer->start(1250);
 

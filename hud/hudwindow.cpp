@@ -12,6 +12,8 @@
 #include <QRegExp>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -29,6 +31,74 @@ QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &p
         button->hide();
     return button;
 }
+
+// Keeps what the window manager shows of an overlay in line with the widget, on X11 with openbox.
+//
+// Click-through is an empty input shape on the native window. Openbox follows a change of a
+// client's input shape but takes none at mapping, so its frame goes on taking every click, and
+// Qt sets the shape while the window is unmapped (setWindowFlags hides it). When Qt replaces the
+// native window after a change of the stay-on-top or stay-on-bottom hint, the replacement gets
+// no shape at all. So once a click-through overlay is mapped and exposed, its shape is set anew.
+//
+// Hidden and shown again before the window manager has taken the first mapping (the setters do
+// that several times in a row at start-up), the window can be withdrawn for good: the manager
+// drops the second map request as one for a window already unmapped. A shown overlay whose
+// window stays unexposed is therefore mapped once more.
+class nativeWindowKeeper : public QObject
+{
+public:
+    explicit nativeWindowKeeper(hudWindow *window) : QObject(window), overlay(window)
+    {
+        overlay->installEventFilter(this);
+        remap.setSingleShot(true);
+        remap.setInterval(400);
+        connect(&remap, &QTimer::timeout, this, [this] {
+            const QWindow *window = overlay->windowHandle();
+            if (!window || !overlay->isVisible() || window->isExposed() || overlay->isMinimized())
+                return;
+            // A window the manager keeps unmapped on purpose is not pushed without end.
+            if (remaps++ < 5) {
+                overlay->hide();
+                overlay->show();
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == overlay && event->type() == QEvent::Show) {
+            // The native window exists by the time the widget is told it shows.
+            if (QWindow *window = overlay->windowHandle())
+                window->installEventFilter(this);
+            mapping = true;
+            remap.start();
+        } else if (event->type() == QEvent::Expose && watched == overlay->windowHandle()) {
+            QWindow *window = overlay->windowHandle();
+            if (!window->isExposed()) {
+                if (overlay->isVisible())
+                    remap.start();
+            } else {
+                remap.stop();
+                remaps = 0;
+                if (mapping && overlay->isClickThrough()) {
+                    // Through the normal state, so that Qt writes the empty shape once more.
+                    const Qt::WindowFlags flags = window->flags();
+                    window->setFlags(flags & ~Qt::WindowTransparentForInput);
+                    window->setFlags(flags | Qt::WindowTransparentForInput);
+                }
+                mapping = false;
+            }
+        }
+        return false;
+    }
+
+private:
+    hudWindow *overlay;
+    QTimer remap;
+    int remaps = 0;
+    bool mapping = false;
+};
 } // namespace
 
 hudWindow::hudWindow(QWidget *parent)
@@ -56,6 +126,9 @@ hudWindow::hudWindow(QWidget *parent)
     connect(settingsButton, &QAbstractButton::clicked, this, &hudWindow::settingsButtonClicked);
     connect(helpButton, &QAbstractButton::clicked, this, &hudWindow::helpButtonClicked);
     connect(pinButton, &QAbstractButton::clicked, this, &hudWindow::pinButtonClicked);
+
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new nativeWindowKeeper(this);
 }
 
 hudWindow::~hudWindow()

@@ -161,6 +161,18 @@ public:
     int right = 0;
     void reset() { left = right = 0; }
 
+    // Shows the catcher as a window the window manager leaves alone, beneath every managed
+    // window whatever its layer (stay-on-bottom included); a click on it does not raise it.
+    bool showBelowAll(int timeoutMs = 5000)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        if (!showAndWait(this, timeoutMs))
+            return false;
+        lower();
+        settle();
+        return true;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
