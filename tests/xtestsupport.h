@@ -67,6 +67,21 @@ inline QString xprop(const QStringList &args, int timeoutMs = 5000)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// Waits, by the clock, until `ready` holds or the time is up; answers whether it held. QTRY's
+// loops count their steps instead of the time, and came out far short of their timeout here
+// while windows were being mapped.
+template <typename Predicate> inline bool waitFor(Predicate ready, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
 // Lets the X server, the window manager and Qt catch up.
 inline void settle(int ms = 150)
 {

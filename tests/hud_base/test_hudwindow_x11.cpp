@@ -195,7 +195,7 @@ void testHudWindowX11::clicksAfterFlagChanges()
     QVERIFY(overlay.isVisible());
     QCOMPARE(overlay.isClickThrough(), through);
     // The overlay is what the screen shows at its centre, above the catcher.
-    QTRY_VERIFY_WITH_TIMEOUT(overlayShows(overlay), 5000);
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }, 5000));
     xtest::settle(300);
 
     const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
@@ -245,7 +245,8 @@ void testHudWindowX11::shownAfterChangesInARow()
         for (Step step : steps)
             apply(overlay, step);
         QVERIFY(overlay.isVisible());
-        QTRY_VERIFY2_WITH_TIMEOUT(overlayShows(overlay), qPrintable(QString("round %1").arg(round)), 5000);
+        QVERIFY2(xtest::waitFor([&] { return overlayShows(overlay); }, 5000),
+                 qPrintable(QString("round %1").arg(round)));
     }
 }
 
