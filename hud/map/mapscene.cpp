@@ -354,8 +354,10 @@ void mapScene::saveMap()
 {
     // A map name from outside text must not steer the proposed file out of "maps/".
     const QString start = mapsFolder() + (isPlainName(mapFriendly) ? mapFriendly + ".csv" : QString());
+    // Owned by the overlay, so that it opens above a stay-on-top overlay rather than under it.
+    QWidget *owner = view ? view->window() : nullptr;
     const QString path = QFileDialog::getSaveFileName(
-        nullptr, QCoreApplication::translate("mapScene", "Save the map file for") + mapFriendly, start,
+        owner, QCoreApplication::translate("mapScene", "Save the map file for") + mapFriendly, start,
         "*.csv");
     if (path.isEmpty())
         return;

@@ -67,7 +67,8 @@ class testHudMapX11 : public QObject
 private slots:
     void largeBackgroundFillsView_data();
     void largeBackgroundFillsView();
-    void addPointDialogAboveOnTopOverlay();
+    void dialogAboveOnTopOverlay_data();
+    void dialogAboveOnTopOverlay();
 };
 
 void testHudMapX11::largeBackgroundFillsView_data()
@@ -129,9 +130,22 @@ void testHudMapX11::largeBackgroundFillsView()
             QCOMPARE(qgraphicsitem_cast<QGraphicsPixmapItem *>(item)->pixmap().size(), QSize(side, side));
 }
 
-void testHudMapX11::addPointDialogAboveOnTopOverlay()
+void testHudMapX11::dialogAboveOnTopOverlay_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shot");
+
+    QTest::newRow("add point") << "btnMapAddPoint"
+                               << "map-add-point";
+    QTest::newRow("save map") << "btnMapSave"
+                              << "map-save";
+}
+
+void testHudMapX11::dialogAboveOnTopOverlay()
 {
     XTEST_REQUIRE_X11();
+    QFETCH(QString, button);
+    QFETCH(QString, shot);
     workingFolder folder;
     folder.copyIcons();
     writeBackground(folder, "Town", 200);
@@ -155,18 +169,21 @@ void testHudMapX11::addPointDialogAboveOnTopOverlay()
         shown = 0;
         xtest::settle(400);
         const QRect rect = globalRect(dialog);
-        xtest::keepShot(xtest::grab(rect.united(globalRect(&overlay))), "map-add-point");
+        xtest::keepShot(xtest::grab(rect.united(globalRect(&overlay))), shot);
         // What the screen shows where the dialog stands is the dialog.
         shown = xtest::sameShare(xtest::grab(rect).convertToFormat(QImage::Format_RGB32),
                                  dialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
         QTimer::singleShot(0, [dialog, &name] {
+            // Typed keys reach the dialog's field that has the focus.
+            xtest::key("ctrl+a");
             xtest::type("Camp");
-            name = dialog->findChild<QLineEdit *>() ? dialog->findChild<QLineEdit *>()->text() : QString();
+            auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            name = field && dialog->isAncestorOf(field) ? field->text() : QString();
             dialog->reject();
         });
     });
     driver.start(50);
-    xtest::click(globalRect(overlay.findChild<QPushButton *>("btnMapAddPoint")).center());
+    xtest::click(globalRect(overlay.findChild<QPushButton *>(button)).center());
     QTRY_VERIFY_WITH_TIMEOUT(shown >= 0 && !QApplication::activeModalWidget(), 20000);
     driver.stop();
     QVERIFY2(shown > 0.95, qPrintable(QString("%1 of the dialog shows").arg(shown)));
