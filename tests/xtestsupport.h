@@ -286,21 +286,6 @@ inline void keepShot(const QImage &image, const QString &name)
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The top-level window that a modal dialog or menu runs in, once one other than `except` is
-// shown; waits up to `timeoutMs`. For use from a timer while the dialog's own loop runs.
-inline QWidget *shownWindow(const QWidget *except, const char *className, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != except && w->isVisible() && w->inherits(className))
-                return w;
-        QTest::qWait(20);
-    } while (timer.elapsed() < timeoutMs);
-    return nullptr;
-}
-
 } // namespace xtest
 
 #endif
