@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <xcb/xcb.h>
+
 namespace {
 // A borderless icon button of the title bar; it shows a blank face when its icon file is missing.
 QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &pixmap, bool shown)
@@ -32,6 +34,66 @@ QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &p
     return button;
 }
 
+// A connection of the overlays' own to the X server, to ask it what a window looks like there
+// rather than what Qt has made of the events it got. Null when there is no server to ask.
+xcb_connection_t *serverConnection()
+{
+    static xcb_connection_t *const connection = [] {
+        xcb_connection_t *opened = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(opened)) {
+            xcb_disconnect(opened);
+            return static_cast<xcb_connection_t *>(nullptr);
+        }
+        return opened;
+    }();
+    return connection;
+}
+
+// What the X server holds of a window: where its client area lies on the screen, and whether it
+// is withdrawn (unmapped without the window manager's WM_STATE, so nothing will ever show it).
+struct serverWindow
+{
+    bool known = false;
+    bool withdrawn = false;
+    QPoint origin;
+};
+
+serverWindow askServer(WId id)
+{
+    serverWindow answer;
+    xcb_connection_t *connection = serverConnection();
+    if (!connection)
+        return answer;
+    const auto window = static_cast<xcb_window_t>(id);
+    const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+    const xcb_intern_atom_cookie_t atomAsked = xcb_intern_atom(connection, 0, 8, "WM_STATE");
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, atomAsked, nullptr);
+    if (attributes && geometry && atom) {
+        const xcb_get_property_cookie_t stateAsked =
+            xcb_get_property(connection, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
+        const xcb_translate_coordinates_cookie_t originAsked =
+            xcb_translate_coordinates(connection, window, geometry->root, 0, 0);
+        xcb_get_property_reply_t *state = xcb_get_property_reply(connection, stateAsked, nullptr);
+        xcb_translate_coordinates_reply_t *origin =
+            xcb_translate_coordinates_reply(connection, originAsked, nullptr);
+        if (state && origin) {
+            answer.known = true;
+            answer.withdrawn = attributes->map_state == XCB_MAP_STATE_UNMAPPED && state->type == XCB_NONE;
+            answer.origin = QPoint(origin->dst_x, origin->dst_y);
+        }
+        free(state);
+        free(origin);
+    }
+    free(attributes);
+    free(geometry);
+    free(atom);
+    return answer;
+}
+
 // Keeps what the window manager shows of an overlay in line with the widget, on X11 with openbox.
 //
 // Click-through is an empty input shape on the native window. Openbox follows a change of a
@@ -43,7 +105,14 @@ QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &p
 // Hidden and shown again before the window manager has taken the first mapping (the setters do
 // that several times in a row at start-up), the window can be withdrawn for good: the manager
 // drops the second map request as one for a window already unmapped. A shown overlay whose
-// window stays unexposed is therefore mapped once more.
+// window stays unexposed, or that the server holds withdrawn, is therefore mapped once more.
+//
+// Qt reads a window's position when the first ConfigureNotify arrives; when that falls between
+// the manager reparenting the window into its frame and moving the frame into place, Qt takes
+// the frame's first corner for the window's place and nothing corrects it: menus then open
+// away from their buttons and the wrong place is saved. So once mapped, the overlay's place is
+// asked of the server and, where Qt has it wrong, set to where the window stands, which makes
+// the manager confirm it.
 class nativeWindowKeeper : public QObject
 {
 public:
@@ -56,12 +125,17 @@ public:
             const QWindow *window = overlay->windowHandle();
             if (!window || !overlay->isVisible() || window->isExposed() || overlay->isMinimized())
                 return;
-            // A window the manager keeps unmapped on purpose is not pushed without end.
-            if (remaps++ < 5) {
-                overlay->hide();
-                overlay->show();
-            }
+            mapAgain();
         });
+        // Once as soon as it shows, the manager having placed it by then, and once more later for
+        // a withdrawal that comes after the first exposure; by then the user may be moving the
+        // overlay, so the second look leaves its place alone.
+        check.setSingleShot(true);
+        check.setInterval(0);
+        recheck.setSingleShot(true);
+        recheck.setInterval(500);
+        connect(&check, &QTimer::timeout, this, [this] { compareWithServer(true); });
+        connect(&recheck, &QTimer::timeout, this, [this] { compareWithServer(false); });
     }
 
 protected:
@@ -71,6 +145,9 @@ protected:
             // The native window exists by the time the widget is told it shows.
             if (QWindow *window = overlay->windowHandle())
                 window->installEventFilter(this);
+            // Each show asked for outside gets the same few tries.
+            if (!remapping)
+                remaps = 0;
             mapping = true;
             remap.start();
         } else if (event->type() == QEvent::Expose && watched == overlay->windowHandle()) {
@@ -80,12 +157,15 @@ protected:
                     remap.start();
             } else {
                 remap.stop();
-                remaps = 0;
                 if (mapping && overlay->isClickThrough()) {
                     // Through the normal state, so that Qt writes the empty shape once more.
                     const Qt::WindowFlags flags = window->flags();
                     window->setFlags(flags & ~Qt::WindowTransparentForInput);
                     window->setFlags(flags | Qt::WindowTransparentForInput);
+                }
+                if (mapping) {
+                    check.start();
+                    recheck.start();
                 }
                 mapping = false;
             }
@@ -94,9 +174,39 @@ protected:
     }
 
 private:
+    void compareWithServer(bool place)
+    {
+        if (!overlay->windowHandle() || !overlay->isVisible() || overlay->isMinimized())
+            return;
+        const serverWindow shown = askServer(overlay->winId());
+        if (!shown.known)
+            return;
+        if (shown.withdrawn) {
+            mapAgain();
+            return;
+        }
+        const QRect geometry = overlay->geometry();
+        if (place && shown.origin != geometry.topLeft())
+            overlay->setGeometry(QRect(shown.origin, geometry.size()));
+    }
+
+    void mapAgain()
+    {
+        // A window the manager keeps unmapped on purpose is not pushed without end.
+        if (remaps++ < 5) {
+            remapping = true;
+            overlay->hide();
+            overlay->show();
+            remapping = false;
+        }
+    }
+
     hudWindow *overlay;
     QTimer remap;
+    QTimer check;
+    QTimer recheck;
     int remaps = 0;
+    bool remapping = false;
     bool mapping = false;
 };
 } // namespace

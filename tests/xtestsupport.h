@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
@@ -65,6 +66,22 @@ inline QString xprop(const QStringList &args, int timeoutMs = 5000)
     if (!process.waitForFinished(timeoutMs))
         return QString();
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Where the X server has a window's client area on the screen (xwininfo's absolute corner).
+inline QPoint serverOrigin(WId window)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    if (!process.waitForFinished(5000))
+        return QPoint(-1, -1);
+    const QString info = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch mx = x.match(info), my = y.match(info);
+    if (!mx.hasMatch() || !my.hasMatch())
+        return QPoint(-1, -1);
+    return QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
 }
 
 // Waits, by the clock, until `ready` holds or the time is up; answers whether it held. QTRY's

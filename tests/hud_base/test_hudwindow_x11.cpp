@@ -133,6 +133,8 @@ private slots:
     void clicksAfterFlagChanges();
     void shownAfterChangesInARow_data();
     void shownAfterChangesInARow();
+    void placeAgreesWithServer_data();
+    void placeAgreesWithServer();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -196,11 +198,7 @@ void testHudWindowX11::clicksAfterFlagChanges()
     QCOMPARE(overlay.isClickThrough(), through);
     // The overlay is what the screen shows at its centre, above the catcher.
     // How soon it shows is checked by shownAfterChangesInARow; here the clicks need it shown.
-    // Framed, then on top, then frameless: the window manager at times keeps that window off the
-    // screen for good, which the overlay does not yet notice (it counts itself exposed).
-    const bool known = QByteArray(QTest::currentDataTag()) == "framed, on top, click-through, frameless";
-    if (!xtest::waitFor([&] { return overlayShows(overlay); }, 15000) && known)
-        QSKIP("the window manager kept the overlay off the screen (known, not yet mended)");
+    xtest::waitFor([&] { return overlayShows(overlay); });
     QVERIFY(overlayShows(overlay));
     xtest::settle(300);
 
@@ -253,6 +251,38 @@ void testHudWindowX11::shownAfterChangesInARow()
         QVERIFY(overlay.isVisible());
         QVERIFY2(xtest::waitFor([&] { return overlayShows(overlay); }, 5000),
                  qPrintable(QString("round %1").arg(round)));
+    }
+}
+
+void testHudWindowX11::placeAgreesWithServer_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("shown") << QList<Step>{};
+    QTest::newRow("framed, on top, click-through, frameless")
+        << QList<Step>{Framed, OnTop, ClickThroughOn, Frameless};
+    QTest::newRow("framed") << QList<Step>{Framed};
+}
+
+// Where the overlay believes it stands is where the screen has it: its menus open at its buttons
+// and its place is saved as it is. Qt at times reads the place while the window manager is still
+// framing the window, so each sequence is tried often.
+void testHudWindowX11::placeAgreesWithServer()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+
+    for (int round = 0; round < 20; ++round) {
+        overlayProbe overlay;
+        // A place of its own each round, as a restored overlay has.
+        overlay.move(overlayGeometry.topLeft() + QPoint(13 * round, 7 * round));
+        QVERIFY(xtest::showAndWait(&overlay));
+        for (Step step : steps) {
+            apply(overlay, step);
+            xtest::settle();
+        }
+        QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
+        xtest::settle(300);
+        QCOMPARE(overlay.mapToGlobal(QPoint(0, 0)), xtest::serverOrigin(overlay.winId()));
     }
 }
 
