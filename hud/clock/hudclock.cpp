@@ -48,9 +48,10 @@ hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager
     showCloseButton = false;
 
     ui->setupUi(this);
-    // Only the overlay itself: without a selector the rule would reach the menu and prompts
-    // that have the overlay as parent, opaque windows that then draw black behind black text.
-    setStyleSheet(QStringLiteral("hudClock { background-color: rgba(0,0,0,0) }"));
+    // The overlay and the widgets in its window, which an application style sheet would fill
+    // otherwise; everything there is a direct child. Not the menu and prompts: windows of their
+    // own with the overlay as parent, which would then draw black behind black text.
+    setStyleSheet(QStringLiteral("hudClock, hudClock > *:!window { background-color: rgba(0,0,0,0) }"));
     ui->lblClock->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -229,6 +229,8 @@ private slots:
     void restartTimer();
     void removeRows();
     void rowButtons();
+    void insideIsSeeThrough_data();
+    void insideIsSeeThrough();
     void infoBox_data();
     void infoBox();
     void timerPrompts_data();
@@ -702,6 +704,61 @@ void tst_hudClock::rowButtons()
     }});
     rowButton(clock, 0, 2)->click();
     QVERIFY(boxShown);
+}
+
+void tst_hudClock::insideIsSeeThrough_data()
+{
+    QTest::addColumn<QString>("sheet"); // the application's, as read from "style.css"
+    QTest::addColumn<QString>("part");
+
+    const QList<QPair<const char *, QString>> sheets{
+        {"no style.css", QString()},
+        {"style.css colours QWidget", QStringLiteral("QWidget { background-color: rgb(200,200,255); }")}};
+    // Named widgets, and the cells of a file event's row and a timer's row.
+    const QStringList parts{"overlay",     "lblClock",       "lblSpacer1",  "lblSpacer2",   "file label",
+                            "file remove", "file info",      "timer label", "timer remove", "timer restart",
+                            "pinButton",   "settingsButton", "helpButton"};
+    for (const auto &sheet : sheets)
+        for (const QString &part : parts)
+            QTest::addRow("%s, %s", sheet.first, qPrintable(part)) << sheet.second << part;
+}
+
+void tst_hudClock::insideIsSeeThrough()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, part);
+
+    qApp->setStyleSheet(sheet);
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    clockFixture f;
+    f.folder.copyIcons();
+    hudClock &clock = f.build();
+    clock.addEvent(localEvent("File", 600));
+    clock.addTimer("Tea", 300);
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+
+    QWidget *widget = part == "overlay" ? &clock : clock.findChild<QWidget *>(part);
+    const QHash<QString, int> columns{{"label", 0}, {"remove", 1}, {"info", 2}, {"restart", 2}};
+    if (part.startsWith("file ") || part.startsWith("timer "))
+        widget = cell(clock, part.startsWith("file ") ? 1 : 2, columns.value(part.section(' ', 1), -1));
+    QVERIFY(widget && widget->isVisible());
+
+    // Without its text or icon, what a widget still paints is its background.
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->clear();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setIcon(QIcon());
+    QImage drawn(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    // As on the screen: a widget inside the window fills nothing unless a style or sheet says so.
+    widget->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    int painted = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            painted += qAlpha(drawn.pixel(x, y)) != 0;
+    QVERIFY2(painted == 0,
+             qPrintable(QString("%1 of %2 pixels painted").arg(painted).arg(drawn.width() * drawn.height())));
 }
 
 void tst_hudClock::infoBox_data()
