@@ -44,12 +44,28 @@ class tst_clockprompts_x11 : public QObject
     Q_OBJECT
 
 private slots:
+    void menuAndPromptsReadable_data();
     void menuAndPromptsReadable();
 };
+
+void tst_clockprompts_x11::menuAndPromptsReadable_data()
+{
+    QTest::addColumn<QString>("sheet");      // the application's, as read from "style.css"
+    QTest::addColumn<QColor>("sheetColour"); // the background it gives every widget, if any
+
+    QTest::newRow("no style.css") << QString() << QColor();
+    QTest::newRow("style.css colours QWidget")
+        << QStringLiteral("QWidget { background-color: rgb(200,200,255); }") << QColor(200, 200, 255);
+}
 
 void tst_clockprompts_x11::menuAndPromptsReadable()
 {
     XTEST_REQUIRE_X11();
+    QFETCH(QString, sheet);
+    QFETCH(QColor, sheetColour);
+    qApp->setStyleSheet(sheet);
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const QString shot = sheet.isEmpty() ? QString() : QStringLiteral("-stylecss");
     workingFolder folder;
     folder.copyIcons();
     settingsStore settings;
@@ -68,9 +84,11 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
     const auto keep = [&](const QString &what, QWidget *widget, QRect local, QPalette::ColorRole background,
                           QPalette::ColorRole text) {
         const QImage shown = xtest::grab(globalRect(widget, local));
-        // The colours the style gives such a widget, whatever a style sheet made of its own palette.
+        // The colours the style gives such a widget, whatever the clock's style sheet made of
+        // its own palette; the application's sheet, when it sets one, gives the background.
         const QPalette palette = QApplication::palette(widget);
-        parts << part{what, shown, palette.color(background), palette.color(text)};
+        parts << part{what, shown, sheetColour.isValid() ? sheetColour : palette.color(background),
+                      palette.color(text)};
     };
 
     // The menu and the prompts run event loops of their own; this answers them from inside.
@@ -92,7 +110,7 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
         if (stage == 0) {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 xtest::settle(300);
-                xtest::keepShot(xtest::grab(globalRect(menu)), "clock-menu");
+                xtest::keepShot(xtest::grab(globalRect(menu)), "clock-menu" + shot);
                 QAction *add = menu->actions().value(0);
                 keep("menu", menu, menu->rect(), QPalette::Window, QPalette::WindowText);
                 keep("\"Add Timer\"", menu, menu->actionGeometry(add), QPalette::Window,
@@ -109,7 +127,7 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
                 answered = dialog;
                 xtest::settle(300);
                 const QString name = stage == 1 ? "name" : "amount";
-                xtest::keepShot(xtest::grab(globalRect(dialog)), "clock-prompt-" + name);
+                xtest::keepShot(xtest::grab(globalRect(dialog)), "clock-prompt-" + name + shot);
                 keep(name + " prompt", dialog, dialog->rect(), QPalette::Window, QPalette::WindowText);
                 auto *label = dialog->findChild<QLabel *>();
                 labels << label->text();
@@ -166,7 +184,7 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
     QImage drawn(clock.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     clock.render(&drawn);
-    xtest::keepShot(drawn, "clock-rendered");
+    xtest::keepShot(drawn, "clock-rendered" + shot);
     int clear = 0;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
