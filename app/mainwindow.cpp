@@ -112,7 +112,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Through the follower's splitter rather than the stream, so that a last line the game
     // is still writing is kept back until its end arrives instead of being split in two.
     if (settings.PARSECURRENTDAY && logFile->isOpen())
-        pendingLines.append(logSplitter.feed(logFile->readAll()));
+        pendingLines.append(logSplitter.feed(readLogBytes()));
 
     connect(ui->actionStay_On_Top, SIGNAL(toggled(bool)), this, SLOT(toggleOnTop(bool)));
     connect(ui->actionFrameless, SIGNAL(toggled(bool)), this, SLOT(toggleFrameless(bool)));

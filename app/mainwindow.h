@@ -99,6 +99,8 @@ private:
     void checkChangeOfDay();
     void switchLogFile(const QString &fileName);
     void readNewLines();
+    QByteArray readLogBytes();
+    bool logRewrittenInPlace();
     void runBatch();
 
     // Line router (log/)
@@ -163,7 +165,9 @@ private:
     bool batchRunning = false; // a tick arriving inside a batch waits for its end
     bool tickHeldBack = false;
     chatLine::lineSplitter logSplitter; // keeps the game's last line until its line end arrives
-    QDate logDay; // the day of the followed file, taken from lastRead at the first tick
+    QDate logDay;                       // the day of the followed file, taken from lastRead at the first tick
+    // The last bytes read before the followed file's position, to tell a rewrite from growth.
+    QByteArray logTail;
 };
 
 #endif

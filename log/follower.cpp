@@ -21,6 +21,9 @@ namespace {
 const int directBatchLimit = 500;
 const int progressStep = 50;
 const int progressPaintInterval = 100; // ms
+// Enough bytes that a log written anew differs from the old one there, as its lines carry their
+// times; few enough that every tick can read them again.
+const int keptTailSize = 64;
 const QLatin1String missingLogMark(" LOG FILE NOT FOUND");
 
 } // namespace
@@ -102,6 +105,28 @@ void MainWindow::switchLogFile(const QString &fileName)
     delete stream;
     delete file;
     logSplitter.reset();
+    logTail.clear();
+}
+
+QByteArray MainWindow::readLogBytes()
+{
+    const QByteArray bytes = logFile->readAll();
+    logTail =
+        bytes.size() >= keptTailSize ? bytes.right(keptTailSize) : (logTail + bytes).right(keptTailSize);
+    return bytes;
+}
+
+// Growth leaves the bytes before the read position as they were; a log cut short and written
+// again past that position, or another file copied over it, most likely does not. The file's
+// position stays where it was.
+bool MainWindow::logRewrittenInPlace()
+{
+    if (logTail.isEmpty())
+        return false;
+    const qint64 position = logFile->pos();
+    if (!logFile->seek(position - logTail.size()))
+        return true;
+    return logFile->read(logTail.size()) != logTail;
 }
 
 void MainWindow::readNewLines()
@@ -124,7 +149,7 @@ void MainWindow::readNewLines()
     const bool openedKnown = fstat(logFile->handle(), &opened) == 0;
     const bool namedKnown = stat(QFile::encodeName(logFile->fileName()).constData(), &named) == 0;
     if (openedKnown && namedKnown && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
-        keep(logSplitter.feed(logFile->readAll()));
+        keep(logSplitter.feed(readLogBytes()));
         const QString rest = logSplitter.flush();
         if (rest.length() > 4)
             pendingLines.append(rest);
@@ -132,15 +157,17 @@ void MainWindow::readNewLines()
         lastRead = timeSource::now();
         if (!logFile->isOpen())
             return;
-    } else if (namedKnown && named.st_size < logFile->pos()) {
-        // The same file cut short is read again from its start.
+    } else if ((namedKnown && named.st_size < logFile->pos()) || logRewrittenInPlace()) {
+        // The same file cut short, or written anew over what was read, is read again from its
+        // start; an unfinished line of the old content goes with it.
         logFile->seek(0);
         logSplitter.reset();
+        logTail.clear();
     }
 
     // Raw bytes rather than QTextStream::readLine, which would hand over a line the game
     // is still writing as two.
-    const QByteArray bytes = logFile->readAll();
+    const QByteArray bytes = readLogBytes();
     if (bytes.isEmpty())
         return;
     const QStringList lines = logSplitter.feed(bytes);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Follows a chat log that the stand-in game appends to while the program runs: each appended
 line is in the Log list within two seconds, a line written in two pieces arrives once and whole,
-and a sale raises its pop-up in the screen's bottom-right corner and its sound on the sound server."""
+a sale raises its pop-up in the screen's bottom-right corner and its sound on the sound server,
+and a log written anew in place is listed from its first line."""
 import datetime
 import os
 import time
@@ -70,6 +71,25 @@ def body(s):
     s.screenshot("e2e-follow-sale-popup")
     vendors = s.list_items(s.main_page("Hero", "Sales"))
     s.check(sale in vendors, "the sale is in the Sales list")
+
+    # The log written anew in place, longer than before: listed from its first line.
+    size = os.path.getsize(s.log_path("Hero"))
+    inode = os.stat(s.log_path("Hero")).st_ino
+    resale = "Good news! The item Copper Ring sold for 7 gold and can be collected at the bank."
+    fresh = ["Item crafted: Iron Nail.", resale] + ["Yara: rewritten line %d" % i for i in range(60)]
+    with open(s.log_path("Hero"), "w", newline="") as f:
+        f.write("".join(stamp() + " " + b + "\r\n" for b in fresh))
+    s.check(os.stat(s.log_path("Hero")).st_ino == inode and os.path.getsize(s.log_path("Hero")) > size,
+            "the log was rewritten in place and is longer than before")
+    time.sleep(2.5)
+    items = s.list_items(log_page)
+    counts = {b: sum(1 for i in items if i.endswith("] " + b)) for b in fresh}
+    wrong = [(b, n) for b, n in counts.items() if n != 1]
+    s.check(not wrong, "every line of the rewritten log is in the Log list once (not so: %d, first %r)"
+            % (len(wrong), wrong[:2]))
+    s.check(resale in s.list_items(s.main_page("Hero", "Sales")), "the rewritten log's sale is in the Sales list")
+    debug = s.list_items(s.main_page("Hero", "DebugTab"))
+    s.check(debug == [], "no fragment of a line in the Debug list: %r" % debug[:3])
     s.close_via_wm(wid)
     s.check(s.wait_exit() == 0, "the program ended cleanly")
 

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "hud/combat/hudcombat.h"
 #include "logfixture.h"
 #include "textencoding.h"
@@ -248,6 +250,8 @@ private slots:
     void fileCutShort();
     void fileReplaced_data();
     void fileReplaced();
+    void rewrittenInPlace_data();
+    void rewrittenInPlace();
     void encodedLog_data();
     void encodedLog();
     void eventLoopStep();
@@ -597,6 +601,91 @@ void testFollower::fileReplaced()
     }
     QCOMPARE(logFixture::rows(w.ui()->listChat), expected);
     QCOMPARE(w.logFile()->fileName(), name);
+}
+
+void testFollower::rewrittenInPlace_data()
+{
+    QTest::addColumn<QString>("first");   // the log as read before the rewrite
+    QTest::addColumn<bool>("readByTick"); // else read when the program starts
+    QTest::addColumn<QString>("rewrite"); // the file's whole content afterwards, the same inode
+    QTest::addColumn<int>("form");
+
+    const QString three = "[d] A: one, a good deal longer than what comes after it\n"
+                          "[d] A: two, just as long as the line before it was\n[d] A: three\n";
+    // Longer than the first content, with a sale and a crafted item where reading on at the
+    // old offset would start in the middle of a line.
+    QString twelve =
+        "[d] B: 1\n[d] Item crafted: Iron Nail\n"
+        "[d] Good news! The item Iron Sword sold for 120 gold and can be collected at the bank\n";
+    for (int i = 4; i <= 12; ++i)
+        twelve += QString("[d] B: %1\n").arg(i);
+    const QString sameLength = QString(three).replace('A', 'Z');
+    const QString two = "[d] A: one\n[d] A: two\n";
+    const QString copied = "[d] A: one\n[d] X: another day's log, copied over this one\n" + twelve;
+    const QString unfinished = three + "[d] A: hal";
+
+    const int utf8 = int(unicodeForm::utf8);
+    const int utf16 = int(unicodeForm::utf16le);
+    QTest::newRow("refilled shorter") << three << true << QString("[d] B: 1\n") << utf8;
+    QTest::newRow("refilled to the old length") << three << true << sameLength << utf8;
+    QTest::newRow("refilled longer") << three << true << twelve << utf8;
+    QTest::newRow("refilled longer, read at start") << three << false << twelve << utf8;
+    QTest::newRow("longer file copied over, same first line") << two << true << copied << utf8;
+    QTest::newRow("refilled while a line is unfinished") << unfinished << true << twelve << utf8;
+    QTest::newRow("utf-16: refilled longer") << three << true << twelve << utf16;
+    QTest::newRow("utf-16: copied over, read at start") << two << false << copied << utf16;
+    QTest::newRow("utf-16: refilled to the old length") << three << false << sameLength << utf16;
+    // The same bytes up to the old offset: the file only grew.
+    QTest::newRow("grown") << three << true << three + twelve << utf8;
+    QTest::newRow("grown, read at start") << three << false << three + twelve << utf8;
+    QTest::newRow("grown, unfinished line ends")
+        << unfinished << true << unfinished + "lo\n" + twelve << utf8;
+    QTest::newRow("utf-16: grown, unfinished line ends")
+        << unfinished << false << unfinished + "lo\n" + twelve << utf16;
+}
+
+// The game, or a user, writes the log anew between two ticks, and keeps the file's inode.
+void testFollower::rewrittenInPlace()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, readByTick);
+    QFETCH(QString, rewrite);
+    QFETCH(int, form);
+
+    const unicodeForm in = unicodeForm(form);
+    const QDate day(2016, 10, 2);
+    timeSource::setNow(QDateTime(day, QTime(12, 0)));
+    logFixture f("PARSECURRENTDAY=[1]\n", readByTick ? QByteArray() : withMark(first, in));
+    f.start();
+    MainWindowTestAccess &w = f.w();
+    if (readByTick)
+        f.appendLog(day, withMark(first, in));
+    w.tick();
+
+    const QByteArray name = QFile::encodeName(f.logName(day));
+    struct stat before, after;
+    QCOMPARE(stat(name.constData(), &before), 0);
+    f.writeLog(day, withMark(rewrite, in));
+    QCOMPARE(stat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    w.tick();
+    f.appendLog(day, encoded("[d] C: after\n", in));
+    w.tick();
+
+    const auto wholeLines = [](const QString &text) {
+        QStringList lines = text.split('\n');
+        lines.removeLast(); // not ended yet, or empty
+        return lines;
+    };
+    const bool grown = rewrite.startsWith(first);
+    const QStringList expected =
+        (grown ? QStringList() : wholeLines(first)) + wholeLines(rewrite) + QStringList{"[d] C: after"};
+    QCOMPARE(logFixture::rows(w.ui()->listLog), expected);
+    QCOMPARE(logFixture::rows(w.ui()->listDebug), QStringList());
+    QStringList sales;
+    for (const QString &line : expected.filter("Good news!"))
+        sales << line.mid(4);
+    QCOMPARE(logFixture::rows(w.ui()->listVendors), sales);
 }
 
 void testFollower::encodedLog_data()
