@@ -385,7 +385,8 @@ void mapScene::saveBackgroundImage()
     // The map's name may come from a map file or the game's player data.
     if (!isPlainName(mapFriendly))
         return;
-    const QSize size = scene->sceneRect().size().toSize();
+    const QRectF rect = scene->sceneRect();
+    const QSize size = rect.size().toSize();
     if (!isDrawableSize(size))
         return;
     QImage image(size, QImage::Format_ARGB32);
@@ -394,7 +395,9 @@ void mapScene::saveBackgroundImage()
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    scene->render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
+    // At the scene's own size: stretched to the rounded image size, a scene rect a fraction of
+    // a pixel off whole would resample the background and lose or double a line.
+    scene->render(&painter, QRectF(QPointF(0, 0), rect.size()), rect, Qt::KeepAspectRatio);
     painter.end();
 
     // A failed write keeps the previous background.

@@ -772,6 +772,9 @@ void TestMapScene::shrunkBackgroundKeepsItsLines_data()
     const QPointF whole(20, 30);
     QTest::newRow("25 % from the map file") << 25 << 25 << true << whole << fewGreyLevels;
     QTest::newRow("40 % wide, 30 % high by the setters") << 40 << 30 << false << whole << fewGreyLevels;
+    // Also leaves the scene rect a fraction of a pixel off whole.
+    QTest::newRow("30 % at a place between pixels")
+        << 30 << 30 << true << QPointF(20.5, 30.25) << fewGreyLevels;
     QTest::newRow("one axis at its own size") << 100 << 25 << false << whole << fewGreyLevels;
     QTest::newRow("25 % wide, 300 % high from the map file") << 25 << 300 << true << whole << fewGreyLevels;
     // Too large to copy whole: the enlarged axis is interpolated by the painter, whose grid
