@@ -35,7 +35,7 @@ struct writer
 };
 using writerFactory = std::function<writer(const workingFolder &)>;
 
-enum class edge { cutShort, lockedFolder, symlink, permissions };
+enum class edge { cutShort, lockedFolder, lockedFolderFull, symlink, permissions };
 
 QString exportAnswer(QWidget *, const QString &, const QString &, const QString &)
 {
@@ -154,10 +154,12 @@ void tst_saves::save_data()
                                                             {"map file", mapFileWriter},
                                                             {"background image", backgroundWriter},
                                                             {"csv export", csvWriter}};
-    const QList<QPair<const char *, edge>> edges{{"write fails part way", edge::cutShort},
-                                                 {"folder takes no new file", edge::lockedFolder},
-                                                 {"through a symlink", edge::symlink},
-                                                 {"permissions", edge::permissions}};
+    const QList<QPair<const char *, edge>> edges{
+        {"write fails part way", edge::cutShort},
+        {"folder takes no new file", edge::lockedFolder},
+        {"folder takes no new file, no room", edge::lockedFolderFull},
+        {"through a symlink", edge::symlink},
+        {"permissions", edge::permissions}};
     for (const auto &w : writers)
         for (const auto &e : edges)
             QTest::addRow("%s, %s", w.first, e.first) << w.second << e.second;
@@ -204,10 +206,26 @@ void tst_saves::save()
         QCOMPARE(entries(realFolder), before);
         return;
     }
-    case edge::lockedFolder: {
+    case edge::lockedFolder:
+    case edge::lockedFolderFull: {
         const passwd *nobody = getpwnam("nobody");
         const uid_t uid = nobody ? nobody->pw_uid : 65534;
         const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        // What the writer writes where nothing is in the way.
+        w.save();
+        const QByteArray whole = folder.read(w.file);
+        QVERIFY(whole.contains(w.marker));
+        folder.write(QDir(folder.path()).relativeFilePath(real), previous);
+
+        const std::function<void()> save = at == edge::lockedFolder ? w.save : [&w] {
+            // As on a full disk, the file has no room to grow.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+            w.save();
+        };
         // The file is the user's; its folder, and the folders above it here, are root's and
         // only readable for others.
         for (QString dir = realFolder; dir.startsWith(folder.path()); dir = QFileInfo(dir).absolutePath()) {
@@ -215,8 +233,8 @@ void tst_saves::save()
             QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
         }
         QCOMPARE(chown(QFile::encodeName(real).constData(), uid, gid), 0);
-        QCOMPARE(runAsOrdinaryUser(w.save, realFolder, uid, gid), 0);
-        QVERIFY2(folder.read(w.file).contains(w.marker), folder.read(w.file).left(200).constData());
+        QCOMPARE(runAsOrdinaryUser(save, realFolder, uid, gid), 0);
+        QCOMPARE(folder.read(w.file), at == edge::lockedFolder ? whole : previous);
         QCOMPARE(entries(realFolder), before);
         return;
     }

@@ -1,0 +1,326 @@
+// The save helper replaces a file whole or not at all on both of its ways: a new file moved into
+// place, and the file written over in place where the folder takes no new file.
+
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "settings/savefile.h"
+#include "testsupport.h"
+
+namespace {
+
+// Open: the saving process may add a file to the folder. Locked: the folder is root's and only
+// readable for others, the file is nobody's, and nobody saves it.
+enum class folder { open, locked };
+enum class room { fileSizeLimit, fullDisk };
+
+struct account
+{
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+account nobody(std::vector<gid_t> groups = {})
+{
+    const passwd *p = getpwnam("nobody");
+    return {p ? p->pw_uid : 65534, p ? p->pw_gid : 65534, std::move(groups)};
+}
+
+QByteArray repeated(const QByteArray &line, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += line;
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+bool save(const QString &path, const QByteArray &bytes)
+{
+    saveFile file(path);
+    return file.commit(file.device()->write(bytes) == bytes.size());
+}
+
+// Runs `work` in a child process as `user` and answers its exit code; permissions do not bind
+// root, which the tests run as.
+int runAs(const account &user, const std::function<int()> &work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only the save runs here; the child leaves without the test framework's clean-up.
+        if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 ||
+            setuid(user.uid) != 0)
+            _exit(10);
+        _exit(work());
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Puts `old` into `dir`/file for a save in a folder of `kind` and answers the file's path.
+QString placeFile(const QString &dir, folder kind, const QByteArray &old)
+{
+    const QString path = dir + "/file";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size())
+        return QString();
+    f.close();
+    if (kind == folder::locked) {
+        const account user = nobody();
+        if (chown(QFile::encodeName(path).constData(), user.uid, user.gid) != 0 ||
+            chmod(QFile::encodeName(dir).constData(), 0755) != 0)
+            return QString();
+    }
+    return path;
+}
+
+// Runs `work` as a save in a folder of `kind` runs; without a folder that refuses a new file the
+// locked case would prove nothing.
+int saveIn(folder kind, const QString &dir, const std::function<int()> &work)
+{
+    if (kind == folder::open)
+        return work();
+    const QByteArray probe = QFile::encodeName(dir + "/probe");
+    return runAs(nobody(), [&] {
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd == -1 && errno == EACCES ? work() : 11;
+    });
+}
+
+// Writes that would take a file past `bytes` fail, as they would on a full disk.
+class fileSizeLimit
+{
+public:
+    explicit fileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~fileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+
+private:
+    rlimit old{};
+};
+
+// A file system of 64 KiB of its own on `dir`; mounting needs root and a kernel that allows it.
+class smallDisk
+{
+public:
+    explicit smallDisk(const QString &dir) : point(QFile::encodeName(dir))
+    {
+        mounted = mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    }
+    ~smallDisk()
+    {
+        if (mounted)
+            umount2(point.constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return mounted; }
+
+    // Takes every free block; answers whether the disk is full.
+    bool fill() const
+    {
+        const int fd = ::open((point + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd == -1)
+            return false;
+        const QByteArray block(4096, 'f');
+        while (write(fd, block.constData(), block.size()) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QByteArray point;
+    bool mounted = false;
+};
+
+const QByteArray oldContent = repeated("an old line of the file\n", 125);
+
+} // namespace
+
+Q_DECLARE_METATYPE(folder)
+Q_DECLARE_METATYPE(room)
+
+class tst_saveFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void landsWhole_data();
+    void landsWhole();
+    void noRoomKeepsOldFile_data();
+    void noRoomKeepsOldFile();
+    void nothingWrittenBeforeCommit_data();
+    void nothingWrittenBeforeCommit();
+};
+
+void tst_saveFile::initTestCase()
+{
+    if (geteuid() != 0)
+        QSKIP("saving as other users needs root");
+}
+
+void tst_saveFile::landsWhole_data()
+{
+    QTest::addColumn<folder>("kind");
+    QTest::addColumn<QByteArray>("fresh");
+
+    const QList<QPair<const char *, QByteArray>> contents{
+        {"shorter", "a new line\n"},
+        {"longer", repeated("a new line, longer than the old one\n", 300)},
+        {"as long", QByteArray(oldContent.size(), 'n')},
+        {"empty", QByteArray()}};
+    for (const auto &c : contents) {
+        QTest::addRow("new file beside, %s", c.first) << folder::open << c.second;
+        QTest::addRow("folder takes no new file, %s", c.first) << folder::locked << c.second;
+    }
+}
+
+void tst_saveFile::landsWhole()
+{
+    QFETCH(folder, kind);
+    QFETCH(QByteArray, fresh);
+
+    workingFolder wf;
+    const QString path = placeFile(wf.path(), kind, oldContent);
+    QVERIFY(!path.isEmpty());
+    const QStringList before = entries(wf.path());
+    const mode_t mode = statOf(path).st_mode;
+
+    QCOMPARE(saveIn(kind, wf.path(), [&] { return save(path, fresh) ? 0 : 1; }), 0);
+    QCOMPARE(readAll(path), fresh);
+    QCOMPARE(statOf(path).st_mode, mode);
+    QCOMPARE(entries(wf.path()), before);
+}
+
+void tst_saveFile::noRoomKeepsOldFile_data()
+{
+    QTest::addColumn<folder>("kind");
+    QTest::addColumn<room>("limit");
+    QTest::addColumn<QByteArray>("fresh");
+    QTest::addColumn<bool>("lands");
+
+    const QByteArray longer = repeated("a new line that needs more room\n", 500);
+    QTest::newRow("file size limit, new file beside")
+        << folder::open << room::fileSizeLimit << longer << false;
+    QTest::newRow("file size limit, folder takes no new file")
+        << folder::locked << room::fileSizeLimit << longer << false;
+    QTest::newRow("full disk, new file beside") << folder::open << room::fullDisk << longer << false;
+    QTest::newRow("full disk, folder takes no new file")
+        << folder::locked << room::fullDisk << longer << false;
+    // In place, content that fits in the old file's room needs none beyond it.
+    QTest::newRow("full disk, folder takes no new file, shorter")
+        << folder::locked << room::fullDisk << QByteArray("a new line\n") << true;
+}
+
+void tst_saveFile::noRoomKeepsOldFile()
+{
+    QFETCH(folder, kind);
+    QFETCH(room, limit);
+    QFETCH(QByteArray, fresh);
+    QFETCH(bool, lands);
+
+    workingFolder wf;
+    QVERIFY(chmod(QFile::encodeName(wf.path()).constData(), 0755) == 0);
+    const QString dir = wf.filePath("disk");
+    QVERIFY(QDir().mkdir(dir));
+    std::optional<smallDisk> disk;
+    if (limit == room::fullDisk && !disk.emplace(dir).isMounted())
+        QSKIP("no file system can be mounted here");
+    const QString path = placeFile(dir, kind, oldContent);
+    QVERIFY(!path.isEmpty());
+    if (disk)
+        QVERIFY(disk->fill());
+    const QStringList before = entries(dir);
+
+    const int answer = saveIn(kind, dir, [&] {
+        // Above the old file's length, below the new content's.
+        std::optional<fileSizeLimit> small;
+        if (limit == room::fileSizeLimit)
+            small.emplace(4096);
+        return save(path, fresh) ? 0 : 1;
+    });
+    QCOMPARE(answer, lands ? 0 : 1);
+    QCOMPARE(readAll(path), lands ? fresh : oldContent);
+    QCOMPARE(entries(dir), before);
+}
+
+void tst_saveFile::nothingWrittenBeforeCommit_data()
+{
+    QTest::addColumn<folder>("kind");
+    QTest::addColumn<bool>("commitAsFailed");
+
+    QTest::newRow("new file beside, never committed") << folder::open << false;
+    QTest::newRow("new file beside, committed as failed") << folder::open << true;
+    QTest::newRow("folder takes no new file, never committed") << folder::locked << false;
+    QTest::newRow("folder takes no new file, committed as failed") << folder::locked << true;
+}
+
+void tst_saveFile::nothingWrittenBeforeCommit()
+{
+    QFETCH(folder, kind);
+    QFETCH(bool, commitAsFailed);
+
+    workingFolder wf;
+    const QString path = placeFile(wf.path(), kind, oldContent);
+    QVERIFY(!path.isEmpty());
+    const QStringList before = entries(wf.path());
+
+    const int answer = saveIn(kind, wf.path(), [&] {
+        saveFile file(path);
+        QTextStream out(file.device());
+        out << repeated("new content\n", 1000);
+        out.flush();
+        if (readAll(path) != oldContent || entries(wf.path()) != before)
+            return 2;
+        return commitAsFailed && file.commit(false) ? 3 : 0;
+    });
+    QCOMPARE(answer, 0);
+    QCOMPARE(readAll(path), oldContent);
+    QCOMPARE(entries(wf.path()), before);
+}
+
+QTEST_GUILESS_MAIN(tst_saveFile)
+#include "tst_savefile.moc"
