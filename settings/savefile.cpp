@@ -11,6 +11,17 @@
 
 namespace {
 
+// The file made anew belongs to the process. It takes the old file's owner and group where that
+// is allowed (as root, or the group alone for a user in it), and then the old mode, since a change
+// of owner clears the set-id bits.
+void keepOwnerAndMode(int fd, const struct stat &old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither is allowed: the file lands as the process's own.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     qint64 done = 0;
@@ -75,11 +86,15 @@ bool saveFile::commit(bool written)
         return false;
     const QByteArray &bytes = content.data();
 
+    struct stat old = {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     QSaveFile file(target);
     // Unbuffered, so that a write that fails is seen here and not lost in the flush on commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         // A shared or locked-down folder may let the file be written but no file be made beside it.
         return writeInPlace(target, bytes);
+    if (existed)
+        keepOwnerAndMode(file.handle(), old);
     if (file.write(bytes) != bytes.size())
         file.cancelWriting();
     return file.commit();

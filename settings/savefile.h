@@ -10,8 +10,9 @@ class QTextStream;
 // Replaces a file whole or not at all. The content is gathered in memory and touches the disk
 // only on commit(): it goes to a file beside the old one that is moved into place only when every
 // write succeeded, so a full disk leaves the previous file as it was. A symlink stays a symlink
-// (its target is replaced) and the file keeps its permissions. Where the folder takes no new file but the
-// file itself may be written, the file is written in place once it holds the room for all of the new content.
+// (its target is replaced), and the file keeps its mode and, where the process may set them, its
+// owner and group. Where the folder takes no new file but the file itself may be written, the
+// file is written in place once it holds the room for all of the new content.
 //
 //     saveFile file(path);
 //     QTextStream out(file.device());

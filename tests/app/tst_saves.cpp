@@ -1,5 +1,5 @@
 // Every file the program writes is saved whole or not at all, also where the folder takes no
-// new file, through a symlink and with the file's own permissions.
+// new file, through a symlink and with the file's own owner, group and permissions.
 
 #include <QGraphicsView>
 #include <QListWidget>
@@ -35,7 +35,7 @@ struct writer
 };
 using writerFactory = std::function<writer(const workingFolder &)>;
 
-enum class edge { cutShort, lockedFolder, lockedFolderFull, symlink, permissions };
+enum class edge { cutShort, lockedFolder, lockedFolderFull, symlink, permissions, owner };
 
 QString exportAnswer(QWidget *, const QString &, const QString &, const QString &)
 {
@@ -159,7 +159,8 @@ void tst_saves::save_data()
         {"folder takes no new file", edge::lockedFolder},
         {"folder takes no new file, no room", edge::lockedFolderFull},
         {"through a symlink", edge::symlink},
-        {"permissions", edge::permissions}};
+        {"permissions", edge::permissions},
+        {"owner and group", edge::owner}};
     for (const auto &w : writers)
         for (const auto &e : edges)
             QTest::addRow("%s, %s", w.first, e.first) << w.second << e.second;
@@ -186,7 +187,16 @@ void tst_saves::save()
     folder.write(QDir(folder.path()).relativeFilePath(real), previous);
     if (at == edge::permissions)
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const passwd *nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (at == edge::owner) {
+        const group *games = getgrnam("games");
+        QCOMPARE(chown(QFile::encodeName(real).constData(), uid, games ? games->gr_gid : 60), 0);
+    }
     const QFile::Permissions permissions = QFile::permissions(real);
+    struct stat owned = {};
+    QCOMPARE(stat(QFile::encodeName(real).constData(), &owned), 0);
     const QString realFolder = QFileInfo(real).absolutePath();
     const QStringList before = entries(realFolder);
 
@@ -208,9 +218,6 @@ void tst_saves::save()
     }
     case edge::lockedFolder:
     case edge::lockedFolderFull: {
-        const passwd *nobody = getpwnam("nobody");
-        const uid_t uid = nobody ? nobody->pw_uid : 65534;
-        const gid_t gid = nobody ? nobody->pw_gid : 65534;
         // What the writer writes where nothing is in the way.
         w.save();
         const QByteArray whole = folder.read(w.file);
@@ -244,12 +251,17 @@ void tst_saves::save()
         QCOMPARE(QFileInfo(path).symLinkTarget(), real);
         break;
     case edge::permissions:
+    case edge::owner:
         w.save();
         break;
     }
     QVERIFY(QFile(real).size() > previous.size());
     QVERIFY(folder.read(w.file).contains(w.marker));
     QCOMPARE(QFile::permissions(real), permissions);
+    struct stat after = {};
+    QCOMPARE(stat(QFile::encodeName(real).constData(), &after), 0);
+    QCOMPARE(after.st_uid, owned.st_uid);
+    QCOMPARE(after.st_gid, owned.st_gid);
     QCOMPARE(entries(realFolder), before);
 }
 

@@ -40,6 +40,12 @@ account nobody(std::vector<gid_t> groups = {})
     return {p ? p->pw_uid : 65534, p ? p->pw_gid : 65534, std::move(groups)};
 }
 
+gid_t gamesGroup()
+{
+    const group *g = getgrnam("games");
+    return g ? g->gr_gid : 60;
+}
+
 QByteArray repeated(const QByteArray &line, int count)
 {
     QByteArray bytes;
@@ -180,6 +186,7 @@ const QByteArray oldContent = repeated("an old line of the file\n", 125);
 
 Q_DECLARE_METATYPE(folder)
 Q_DECLARE_METATYPE(room)
+Q_DECLARE_METATYPE(account)
 
 class tst_saveFile : public QObject
 {
@@ -194,6 +201,8 @@ private slots:
     void noRoomKeepsOldFile();
     void nothingWrittenBeforeCommit_data();
     void nothingWrittenBeforeCommit();
+    void keepsOwnerGroupAndMode_data();
+    void keepsOwnerGroupAndMode();
 };
 
 void tst_saveFile::initTestCase()
@@ -320,6 +329,62 @@ void tst_saveFile::nothingWrittenBeforeCommit()
     QCOMPARE(answer, 0);
     QCOMPARE(readAll(path), oldContent);
     QCOMPARE(entries(wf.path()), before);
+}
+
+void tst_saveFile::keepsOwnerGroupAndMode_data()
+{
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<account>("user");
+    QTest::addColumn<uint>("fileUid");
+    QTest::addColumn<uint>("fileGid");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<uint>("keptUid");
+    QTest::addColumn<uint>("keptGid");
+
+    const account plain = nobody();
+    const account inGames = nobody({gamesGroup()});
+    const uint games = gamesGroup();
+    QTest::newRow("as root") << true << plain << uint(plain.uid) << games << 0640u << uint(plain.uid)
+                             << games;
+    QTest::newRow("as root, set-group-id") << true << plain << 0u << games << 02660u << 0u << games;
+    QTest::newRow("as a user in the file's group")
+        << false << inGames << uint(plain.uid) << games << 0640u << uint(plain.uid) << games;
+    // Neither owner nor group may be given away: the save still lands, as the user's own file.
+    QTest::newRow("as a user who may not set them")
+        << false << plain << 0u << games << 0666u << uint(plain.uid) << uint(plain.gid);
+}
+
+void tst_saveFile::keepsOwnerGroupAndMode()
+{
+    QFETCH(bool, asRoot);
+    QFETCH(account, user);
+    QFETCH(uint, fileUid);
+    QFETCH(uint, fileGid);
+    QFETCH(uint, mode);
+    QFETCH(uint, keptUid);
+    QFETCH(uint, keptGid);
+
+    // The folder takes the user's new file, so the save replaces the old file by a new one.
+    workingFolder wf;
+    QVERIFY(chmod(QFile::encodeName(wf.path()).constData(), 0755) == 0);
+    const QString dir = wf.filePath("shared");
+    QVERIFY(QDir().mkdir(dir));
+    QVERIFY(chown(QFile::encodeName(dir).constData(), user.uid, user.gid) == 0);
+    const QString path = placeFile(dir, folder::open, oldContent);
+    QVERIFY(!path.isEmpty());
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(chown(name.constData(), fileUid, fileGid) == 0);
+    QVERIFY(chmod(name.constData(), mode) == 0);
+
+    const QByteArray fresh = "new content\n";
+    const auto work = [&] { return save(path, fresh) ? 0 : 1; };
+    QCOMPARE(asRoot ? work() : runAs(user, work), 0);
+    QCOMPARE(readAll(path), fresh);
+    const struct stat st = statOf(path);
+    QCOMPARE(uint(st.st_uid), keptUid);
+    QCOMPARE(uint(st.st_gid), keptGid);
+    QCOMPARE(uint(st.st_mode & 07777), mode);
+    QCOMPARE(entries(dir), QStringList{"file"});
 }
 
 QTEST_GUILESS_MAIN(tst_saveFile)
