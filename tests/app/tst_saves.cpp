@@ -6,12 +6,10 @@
 #include <QtTest>
 
 #include <csignal>
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,6 +18,7 @@
 #include "hud/exp/explookup.h"
 #include "hud/map/mapscene.h"
 #include "mainwindowaccess.h"
+#include "otheruser.h"
 #include "settings/settingsstore.h"
 #include "testsupport.h"
 
@@ -103,25 +102,12 @@ QStringList entries(const QString &folder)
 // permissions do not bind root, which the tests may run as. Answers the child's exit code.
 int runAsOrdinaryUser(const std::function<void()> &work, const QString &folder, uid_t uid, gid_t gid)
 {
-    const QByteArray probe = QFile::encodeName(folder + "/probe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only the save runs here; the child leaves without the test framework's clean-up.
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-            _exit(10);
-        // Without a folder that refuses a new file the case would prove nothing.
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd != -1 || errno != EACCES)
-            _exit(11);
+    return runAs({uid, gid, {}}, [&] {
+        if (!refusesNewFile(folder))
+            return 11;
         work();
-        _exit(0);
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        return 0;
+    });
 }
 
 } // namespace

@@ -6,17 +6,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
+#include "otheruser.h"
 #include "settings/savefile.h"
 #include "testsupport.h"
 
@@ -26,19 +24,6 @@ namespace {
 // readable for others, the file is nobody's, and nobody saves it.
 enum class folder { open, locked };
 enum class room { fileSizeLimit, fullDisk };
-
-struct account
-{
-    uid_t uid;
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-
-account nobody(std::vector<gid_t> groups = {})
-{
-    const passwd *p = getpwnam("nobody");
-    return {p ? p->pw_uid : 65534, p ? p->pw_gid : 65534, std::move(groups)};
-}
 
 gid_t gamesGroup()
 {
@@ -78,26 +63,6 @@ bool save(const QString &path, const QByteArray &bytes)
     return file.commit(file.device()->write(bytes) == bytes.size());
 }
 
-// Runs `work` in a child process as `user` and answers its exit code; permissions do not bind
-// root, which the tests run as.
-int runAs(const account &user, const std::function<int()> &work)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only the save runs here; the child leaves without the test framework's clean-up.
-        if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 ||
-            setuid(user.uid) != 0)
-            _exit(10);
-        _exit(work());
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 // Puts `old` into `dir`/file for a save in a folder of `kind` and answers the file's path.
 QString placeFile(const QString &dir, folder kind, const QByteArray &old)
 {
@@ -107,7 +72,7 @@ QString placeFile(const QString &dir, folder kind, const QByteArray &old)
         return QString();
     f.close();
     if (kind == folder::locked) {
-        const account user = nobody();
+        const account user = nobodyUser();
         if (chown(QFile::encodeName(path).constData(), user.uid, user.gid) != 0 ||
             chmod(QFile::encodeName(dir).constData(), 0755) != 0)
             return QString();
@@ -121,11 +86,7 @@ int saveIn(folder kind, const QString &dir, const std::function<int()> &work)
 {
     if (kind == folder::open)
         return work();
-    const QByteArray probe = QFile::encodeName(dir + "/probe");
-    return runAs(nobody(), [&] {
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        return fd == -1 && errno == EACCES ? work() : 11;
-    });
+    return runAs(nobodyUser(), [&] { return refusesNewFile(dir) ? work() : 11; });
 }
 
 // Writes that would take a file past `bytes` fail, as they would on a full disk.
@@ -341,8 +302,8 @@ void tst_saveFile::keepsOwnerGroupAndMode_data()
     QTest::addColumn<uint>("keptUid");
     QTest::addColumn<uint>("keptGid");
 
-    const account plain = nobody();
-    const account inGames = nobody({gamesGroup()});
+    const account plain = nobodyUser();
+    const account inGames = nobodyUser({gamesGroup()});
     const uint games = gamesGroup();
     QTest::newRow("as root") << true << plain << uint(plain.uid) << games << 0640u << uint(plain.uid)
                              << games;
