@@ -385,7 +385,8 @@ void mapScene::saveBackgroundImage()
     // The map's name may come from a map file or the game's player data.
     if (!isPlainName(mapFriendly))
         return;
-    const QSize size = scene->sceneRect().size().toSize();
+    const QRectF rect = scene->sceneRect();
+    const QSize size = rect.size().toSize();
     if (!isDrawableSize(size))
         return;
     QImage image(size, QImage::Format_ARGB32);
@@ -394,7 +395,9 @@ void mapScene::saveBackgroundImage()
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    scene->render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
+    // At the scene's own size: stretched to the rounded image size, a scene rect a fraction of
+    // a pixel off whole would resample the background and lose or double a line.
+    scene->render(&painter, QRectF(QPointF(0, 0), rect.size()), rect, Qt::KeepAspectRatio);
     painter.end();
 
     // A failed write keeps the previous background.
@@ -432,8 +435,11 @@ bool mapScene::backgroundExtent(QSize &extent) const
     return true;
 }
 
-// The item draws the image as loaded through its own transform: a scaled copy of a large
-// background at a high scale would take hundreds of megabytes.
+// A shrunk background is a copy scaled smoothly once per change of scale and drawn as it is:
+// the painter samples at paint time and would drop thin lines. An enlarged one is drawn through
+// the item's transform, since a copy at a high scale would take hundreds of megabytes. No copy
+// is larger than the image: where one of the scaled size would be, only the shrunk axis is
+// copied and the other one is enlarged by the transform.
 void mapScene::applyBackgroundScale()
 {
     if (!backgroundItem)
@@ -444,17 +450,25 @@ void mapScene::applyBackgroundScale()
         backgroundItem->setTransform(QTransform());
         return;
     }
-    if (backgroundItem->pixmap().isNull())
-        backgroundItem->setPixmap(QPixmap::fromImage(backgroundImage));
+    const QSize image = backgroundImage.size();
+    QSize held = extent;
+    if (qint64(extent.width()) * extent.height() > qint64(image.width()) * image.height())
+        held = extent.boundedTo(image);
+    // The held size alone decides the content, so an unchanged one needs no new copy.
+    if (backgroundItem->pixmap().size() != held)
+        backgroundItem->setPixmap(QPixmap::fromImage(
+            held == image ? backgroundImage
+                          : backgroundImage.scaled(held, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    const bool enlarged = held != extent;
+    backgroundItem->setTransformationMode(enlarged ? Qt::SmoothTransformation : Qt::FastTransformation);
     // The truncated extent, as a scaled copy of that size would have covered.
-    backgroundItem->setTransform(QTransform::fromScale(double(extent.width()) / backgroundImage.width(),
-                                                       double(extent.height()) / backgroundImage.height()));
+    backgroundItem->setTransform(QTransform::fromScale(double(extent.width()) / held.width(),
+                                                       double(extent.height()) / held.height()));
 }
 
 void mapScene::createBackground()
 {
     backgroundItem = new QGraphicsPixmapItem();
-    backgroundItem->setTransformationMode(Qt::SmoothTransformation);
     applyBackgroundScale();
     backgroundItem->setPos(offsetX, offsetY);
     backgroundItem->setZValue(-5000);

@@ -1,17 +1,15 @@
 // Every file the program writes is saved whole or not at all, also where the folder takes no
-// new file, through a symlink and with the file's own permissions.
+// new file, through a symlink and with the file's own owner, group and permissions.
 
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QtTest>
 
 #include <csignal>
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,6 +18,7 @@
 #include "hud/exp/explookup.h"
 #include "hud/map/mapscene.h"
 #include "mainwindowaccess.h"
+#include "otheruser.h"
 #include "settings/settingsstore.h"
 #include "testsupport.h"
 
@@ -35,7 +34,7 @@ struct writer
 };
 using writerFactory = std::function<writer(const workingFolder &)>;
 
-enum class edge { cutShort, lockedFolder, symlink, permissions };
+enum class edge { cutShort, lockedFolder, lockedFolderFull, symlink, permissions, owner };
 
 QString exportAnswer(QWidget *, const QString &, const QString &, const QString &)
 {
@@ -103,25 +102,12 @@ QStringList entries(const QString &folder)
 // permissions do not bind root, which the tests may run as. Answers the child's exit code.
 int runAsOrdinaryUser(const std::function<void()> &work, const QString &folder, uid_t uid, gid_t gid)
 {
-    const QByteArray probe = QFile::encodeName(folder + "/probe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only the save runs here; the child leaves without the test framework's clean-up.
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-            _exit(10);
-        // Without a folder that refuses a new file the case would prove nothing.
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd != -1 || errno != EACCES)
-            _exit(11);
+    return runAs({uid, gid, {}}, [&] {
+        if (!refusesNewFile(folder))
+            return 11;
         work();
-        _exit(0);
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        return 0;
+    });
 }
 
 } // namespace
@@ -154,10 +140,13 @@ void tst_saves::save_data()
                                                             {"map file", mapFileWriter},
                                                             {"background image", backgroundWriter},
                                                             {"csv export", csvWriter}};
-    const QList<QPair<const char *, edge>> edges{{"write fails part way", edge::cutShort},
-                                                 {"folder takes no new file", edge::lockedFolder},
-                                                 {"through a symlink", edge::symlink},
-                                                 {"permissions", edge::permissions}};
+    const QList<QPair<const char *, edge>> edges{
+        {"write fails part way", edge::cutShort},
+        {"folder takes no new file", edge::lockedFolder},
+        {"folder takes no new file, no room", edge::lockedFolderFull},
+        {"through a symlink", edge::symlink},
+        {"permissions", edge::permissions},
+        {"owner and group", edge::owner}};
     for (const auto &w : writers)
         for (const auto &e : edges)
             QTest::addRow("%s, %s", w.first, e.first) << w.second << e.second;
@@ -184,7 +173,16 @@ void tst_saves::save()
     folder.write(QDir(folder.path()).relativeFilePath(real), previous);
     if (at == edge::permissions)
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const passwd *nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (at == edge::owner) {
+        const group *games = getgrnam("games");
+        QCOMPARE(chown(QFile::encodeName(real).constData(), uid, games ? games->gr_gid : 60), 0);
+    }
     const QFile::Permissions permissions = QFile::permissions(real);
+    struct stat owned = {};
+    QCOMPARE(stat(QFile::encodeName(real).constData(), &owned), 0);
     const QString realFolder = QFileInfo(real).absolutePath();
     const QStringList before = entries(realFolder);
 
@@ -204,10 +202,23 @@ void tst_saves::save()
         QCOMPARE(entries(realFolder), before);
         return;
     }
-    case edge::lockedFolder: {
-        const passwd *nobody = getpwnam("nobody");
-        const uid_t uid = nobody ? nobody->pw_uid : 65534;
-        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    case edge::lockedFolder:
+    case edge::lockedFolderFull: {
+        // What the writer writes where nothing is in the way.
+        w.save();
+        const QByteArray whole = folder.read(w.file);
+        QVERIFY(whole.contains(w.marker));
+        folder.write(QDir(folder.path()).relativeFilePath(real), previous);
+
+        const std::function<void()> save = at == edge::lockedFolder ? w.save : [&w] {
+            // As on a full disk, the file has no room to grow.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+            w.save();
+        };
         // The file is the user's; its folder, and the folders above it here, are root's and
         // only readable for others.
         for (QString dir = realFolder; dir.startsWith(folder.path()); dir = QFileInfo(dir).absolutePath()) {
@@ -215,8 +226,8 @@ void tst_saves::save()
             QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
         }
         QCOMPARE(chown(QFile::encodeName(real).constData(), uid, gid), 0);
-        QCOMPARE(runAsOrdinaryUser(w.save, realFolder, uid, gid), 0);
-        QVERIFY2(folder.read(w.file).contains(w.marker), folder.read(w.file).left(200).constData());
+        QCOMPARE(runAsOrdinaryUser(save, realFolder, uid, gid), 0);
+        QCOMPARE(folder.read(w.file), at == edge::lockedFolder ? whole : previous);
         QCOMPARE(entries(realFolder), before);
         return;
     }
@@ -226,12 +237,17 @@ void tst_saves::save()
         QCOMPARE(QFileInfo(path).symLinkTarget(), real);
         break;
     case edge::permissions:
+    case edge::owner:
         w.save();
         break;
     }
     QVERIFY(QFile(real).size() > previous.size());
     QVERIFY(folder.read(w.file).contains(w.marker));
     QCOMPARE(QFile::permissions(real), permissions);
+    struct stat after = {};
+    QCOMPARE(stat(QFile::encodeName(real).constData(), &after), 0);
+    QCOMPARE(after.st_uid, owned.st_uid);
+    QCOMPARE(after.st_gid, owned.st_gid);
     QCOMPARE(entries(realFolder), before);
 }
 

@@ -54,6 +54,14 @@ template <typename T> void answerDialog(std::function<void(T *)> answer, int att
     });
 }
 
+// Moves a slider as a drag of its handle does: sliderMoved, then the value.
+void drag(QSlider *slider, int position)
+{
+    slider->setSliderDown(true);
+    slider->setSliderPosition(position);
+    slider->setSliderDown(false);
+}
+
 // A working folder with icons, three maps and a place for the player data.
 struct mapOverlayFixture
 {
@@ -111,6 +119,8 @@ private slots:
     void reloadAfterBlankMap();
     void slidersFollowTheMap();
     void draggingSlidersEditsBackground();
+    void shrunkBackgroundKeepsItsLines_data();
+    void shrunkBackgroundKeepsItsLines();
     void traceButton();
     void zoomButtons();
     void autoCentre();
@@ -367,19 +377,72 @@ void TestHudMap::draggingSlidersEditsBackground()
     QCOMPARE(drawnSize(f.background()), QSizeF(1000, 1000));
     QCOMPARE(f.background()->pos(), QPointF(-500, -500));
 
-    const auto drag = [](QSlider *slider, int position) {
-        slider->setSliderDown(true);
-        slider->setSliderPosition(position);
-        slider->setSliderDown(false);
-    };
     drag(scaleX, 250);
     QCOMPARE(drawnSize(f.background()), QSizeF(2500, 1000));
     drag(f.child<QSlider>("sldBackgroundScaleY"), 50);
     QCOMPARE(drawnSize(f.background()), QSizeF(2500, 500));
-    QCOMPARE(f.background()->pixmap().size(), QSize(1000, 1000));
+    // Only the shrunk axis is copied: the item holds no more than the image.
+    QCOMPARE(f.background()->pixmap().size(), QSize(1000, 500));
     drag(x, -120);
     drag(f.child<QSlider>("sldBackgroundY"), 75);
     QCOMPARE(f.background()->pos(), QPointF(-120, 75));
+}
+
+void TestHudMap::shrunkBackgroundKeepsItsLines_data()
+{
+    QTest::addColumn<int>("percent");
+    // The map file holds the scale and "Reload" loads it, else the sliders are dragged.
+    QTest::addColumn<bool>("fromFile");
+
+    for (const int percent : {25, 30, 40}) {
+        QTest::addRow("%d %% by the sliders", percent) << percent << false;
+        QTest::addRow("%d %% from the map file", percent) << percent << true;
+    }
+}
+
+void TestHudMap::shrunkBackgroundKeepsItsLines()
+{
+    QFETCH(int, percent);
+    QFETCH(bool, fromFile);
+
+    mapOverlayFixture f;
+    f.overlay->resize(600, 500);
+    f.overlay->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.overlay.get()));
+    const QImage image = linedImage(420);
+    image.save(f.folder.filePath("icons/Alpha-background.png"));
+    const QByteArray scale = fromFile ? QByteArray::number(percent / 100.0) : "1";
+    f.folder.write("maps/Alpha.csv",
+                   "Alpha,AlphaFile,0," + scale + "," + scale + ",-150,-120\nWell,-120,0,100,true,dot,1,8\n");
+    f.child<QPushButton>("btnReload")->click();
+    f.tick(playerXml("Alpha", "AlphaFile", -100, 0, 110));
+    if (!fromFile) {
+        drag(f.child<QSlider>("sldBackgroundScaleX"), percent);
+        drag(f.child<QSlider>("sldBackgroundScaleY"), percent);
+    }
+    QCOMPARE(f.child<QSlider>("sldBackgroundScaleY")->value(), percent);
+
+    // Point, label and marker stand where they did on the background as it was loaded.
+    const int side = 420 * percent / 100;
+    QCOMPARE(f.background()->sceneBoundingRect(), QRectF(-150, -120, side, side));
+    QCOMPARE(pixmapItems(f.scene, dotSize).first()->pos(), QPointF(-120, -100));
+    QCOMPARE(labelItem(f.scene, "Well")->pos(), QPointF(-136, -91));
+    QCOMPARE(f.markerPos(), QPointF(-100, -110));
+
+    const QImage expected = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto *view = f.child<QGraphicsView>("grphMap");
+    const int shown = shownDistance(view, expected, QPointF(-150, -120));
+    QVERIFY2(shown >= 0 && shown <= fewGreyLevels,
+             qPrintable(QString("shown %1 grey levels off").arg(shown)));
+    // The point's image is drawn over the background where it stands.
+    const QImage grab = view->viewport()->grab().toImage();
+    QCOMPARE(grab.pixelColor(view->mapFromScene(QPointF(-116, -96))), QColor(Qt::red));
+
+    f.child<QPushButton>("btnMapSaveImage")->click();
+    const QImage saved(f.folder.filePath("icons/Alpha-background.png"));
+    const int written = savedDistance(saved, f.scene, expected, QPointF(-150, -120));
+    QVERIFY2(written >= 0 && written <= fewGreyLevels,
+             qPrintable(QString("saved %1 grey levels off").arg(written)));
 }
 
 void TestHudMap::traceButton()

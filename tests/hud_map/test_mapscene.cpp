@@ -48,6 +48,8 @@ private slots:
     void hugeHeaderValuesStayDefined();
     void largeBackgroundAtHighScale_data();
     void largeBackgroundAtHighScale();
+    void shrunkBackgroundKeepsItsLines_data();
+    void shrunkBackgroundKeepsItsLines();
 };
 
 namespace {
@@ -757,6 +759,72 @@ void TestMapScene::largeBackgroundAtHighScale()
     QCOMPARE(folder.read("maps/Saved.csv").split('\n').first(),
              "Big,B,0," + QByteArray::number(percent / 100.0) + "," + QByteArray::number(percent / 100.0) +
                  ",0,0");
+}
+
+void TestMapScene::shrunkBackgroundKeepsItsLines_data()
+{
+    QTest::addColumn<int>("percentX");
+    QTest::addColumn<int>("percentY");
+    QTest::addColumn<bool>("fromHeader"); // the scales come from the map file, else from the setters
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<int>("tolerance"); // in grey levels; a lost line is 60 or more off
+
+    const QPointF whole(20, 30);
+    QTest::newRow("25 % from the map file") << 25 << 25 << true << whole << fewGreyLevels;
+    QTest::newRow("40 % wide, 30 % high by the setters") << 40 << 30 << false << whole << fewGreyLevels;
+    // Also leaves the scene rect a fraction of a pixel off whole.
+    QTest::newRow("30 % at a place between pixels")
+        << 30 << 30 << true << QPointF(20.5, 30.25) << fewGreyLevels;
+    QTest::newRow("one axis at its own size") << 100 << 25 << false << whole << fewGreyLevels;
+    QTest::newRow("25 % wide, 300 % high from the map file") << 25 << 300 << true << whole << fewGreyLevels;
+    // Too large to copy whole: the enlarged axis is interpolated by the painter, whose grid
+    // drifts from the smooth scaler's by a fraction of a pixel over thousands.
+    QTest::newRow("30 % wide, 1000 % high by the setters")
+        << 30 << 1000 << false << whole << 2 * fewGreyLevels;
+    QTest::newRow("1000 % wide, 40 % high from the map file")
+        << 1000 << 40 << true << whole << 2 * fewGreyLevels;
+}
+
+void TestMapScene::shrunkBackgroundKeepsItsLines()
+{
+    QFETCH(int, percentX);
+    QFETCH(int, percentY);
+    QFETCH(bool, fromHeader);
+    QFETCH(QPointF, offset);
+    QFETCH(int, tolerance);
+
+    workingFolder folder;
+    writeMapIcons(folder);
+    const QImage image = linedImage(420);
+    image.save(folder.filePath("icons/Lines-background.png"));
+    const QByteArray scales =
+        fromHeader ? QByteArray::number(percentX / 100.0) + "," + QByteArray::number(percentY / 100.0)
+                   : "1,1";
+    folder.write("maps/Lines.csv", "Lines,L,0," + scales + "," + QByteArray::number(offset.x()) + "," +
+                                       QByteArray::number(offset.y()) + "\nWell,60,0,-50,true,dot,1,8\n");
+    QGraphicsView view;
+    view.resize(300, 300);
+    mapScene map(&view);
+    if (!fromHeader) {
+        map.setBackgroundScaleX(percentX);
+        map.setBackgroundScaleY(percentY);
+    }
+
+    const QSize extent(420 * percentX / 100, 420 * percentY / 100);
+    const QImage expected = image.scaled(extent, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(map.backgroundItem->sceneBoundingRect(), QRectF(offset, QSizeF(extent)));
+    // Memory stays that of the image, whatever the scales.
+    const QSize held = map.backgroundItem->pixmap().size();
+    QVERIFY2(held.width() * held.height() <= 420 * 420,
+             qPrintable(QString("%1x%2 held").arg(held.width()).arg(held.height())));
+
+    const int shown = shownDistance(&view, expected, offset);
+    QVERIFY2(shown >= 0 && shown <= tolerance, qPrintable(QString("shown %1 grey levels off").arg(shown)));
+    map.saveBackgroundImage();
+    const QImage saved(folder.filePath("icons/Lines-background.png"));
+    const int written = savedDistance(saved, map.scene, expected, offset);
+    QVERIFY2(written >= 0 && written <= tolerance,
+             qPrintable(QString("saved %1 grey levels off").arg(written)));
 }
 
 QTEST_MAIN(TestMapScene)
