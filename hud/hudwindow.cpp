@@ -12,11 +12,16 @@
 #include <QRegExp>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
+#include <QVector>
 #include <QWindow>
+#include <QX11Info>
 
 #include <algorithm>
+#include <cstring>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -34,78 +39,128 @@ QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &p
     return button;
 }
 
-// A connection of the overlays' own to the X server, to ask it what a window looks like there
-// rather than what Qt has made of the events it got. Null when there is no server to ask.
+// Qt's own connection to the X server, to ask it what a window looks like there rather than
+// what Qt has made of the events it got. Null off X11.
 xcb_connection_t *serverConnection()
 {
-    static xcb_connection_t *const connection = [] {
-        xcb_connection_t *opened = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(opened)) {
-            xcb_disconnect(opened);
-            return static_cast<xcb_connection_t *>(nullptr);
-        }
-        return opened;
-    }();
-    return connection;
+    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
 }
 
-// What the X server holds of a window: where its client area lies on the screen, and whether it
-// is withdrawn (unmapped without the window manager's WM_STATE, so nothing will ever show it).
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// What the X server holds of a window: where its client area lies on the screen, in the
+// server's pixels; whether it is withdrawn (unmapped, and the window manager's WM_STATE gone
+// or withdrawn, so nothing will ever show it); and the stacking states the manager keeps.
 struct serverWindow
 {
     bool known = false;
     bool withdrawn = false;
+    bool above = false;
+    bool below = false;
     QPoint origin;
 };
 
-serverWindow askServer(WId id)
+serverWindow askServer(xcb_connection_t *connection, xcb_window_t window)
 {
+    static const xcb_atom_t wmState = atomNamed(connection, "WM_STATE");
+    static const xcb_atom_t netWmState = atomNamed(connection, "_NET_WM_STATE");
+    static const xcb_atom_t stateAbove = atomNamed(connection, "_NET_WM_STATE_ABOVE");
+    static const xcb_atom_t stateBelow = atomNamed(connection, "_NET_WM_STATE_BELOW");
+
     serverWindow answer;
-    xcb_connection_t *connection = serverConnection();
-    if (!connection)
-        return answer;
-    const auto window = static_cast<xcb_window_t>(id);
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
-    const xcb_intern_atom_cookie_t atomAsked = xcb_intern_atom(connection, 0, 8, "WM_STATE");
+    const xcb_get_property_cookie_t stateAsked =
+        xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
+    const xcb_get_property_cookie_t netStateAsked =
+        xcb_get_property(connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 32);
     xcb_get_window_attributes_reply_t *attributes =
         xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, atomAsked, nullptr);
-    if (attributes && geometry && atom) {
-        const xcb_get_property_cookie_t stateAsked =
-            xcb_get_property(connection, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
-        const xcb_translate_coordinates_cookie_t originAsked =
-            xcb_translate_coordinates(connection, window, geometry->root, 0, 0);
-        xcb_get_property_reply_t *state = xcb_get_property_reply(connection, stateAsked, nullptr);
-        xcb_translate_coordinates_reply_t *origin =
-            xcb_translate_coordinates_reply(connection, originAsked, nullptr);
-        if (state && origin) {
+    xcb_get_property_reply_t *state = xcb_get_property_reply(connection, stateAsked, nullptr);
+    xcb_get_property_reply_t *netState = xcb_get_property_reply(connection, netStateAsked, nullptr);
+    if (attributes && geometry && state && netState) {
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr);
+        if (origin) {
             answer.known = true;
-            answer.withdrawn = attributes->map_state == XCB_MAP_STATE_UNMAPPED && state->type == XCB_NONE;
+            // WM_STATE's first field: 0 withdrawn, 1 normal, 3 iconic.
+            const bool managed = state->type != XCB_NONE && xcb_get_property_value_length(state) >= 4 &&
+                                 *static_cast<const uint32_t *>(xcb_get_property_value(state)) != 0;
+            answer.withdrawn = attributes->map_state == XCB_MAP_STATE_UNMAPPED && !managed;
             answer.origin = QPoint(origin->dst_x, origin->dst_y);
+            const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(netState));
+            const int count = xcb_get_property_value_length(netState) / int(sizeof(xcb_atom_t));
+            for (int i = 0; i < count; ++i) {
+                answer.above = answer.above || (states[i] == stateAbove && stateAbove != XCB_ATOM_NONE);
+                answer.below = answer.below || (states[i] == stateBelow && stateBelow != XCB_ATOM_NONE);
+            }
         }
-        free(state);
         free(origin);
     }
     free(attributes);
     free(geometry);
-    free(atom);
+    free(state);
+    free(netState);
     return answer;
 }
 
-// Keeps what the window manager shows of an overlay in line with the widget, on X11 with openbox.
+// The windows a window manager has put around a client, from its parent up to the root's child.
+QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t window)
+{
+    QVector<xcb_window_t> frames;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            break;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root)
+            break;
+        frames.append(parent);
+        window = parent;
+    }
+    return frames;
+}
+
+// Whether a window takes pointer input anywhere: its input shape is not empty.
+bool takesInput(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_shape_get_rectangles_reply_t *shape = xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+    const bool takes = !shape || shape->rectangles_len > 0;
+    free(shape);
+    return takes;
+}
+
+// Keeps what the window manager shows of an overlay in line with the widget, on X11.
 //
 // Click-through is an empty input shape on the native window. Openbox follows a change of a
 // client's input shape but takes none at mapping, so its frame goes on taking every click, and
 // Qt sets the shape while the window is unmapped (setWindowFlags hides it). When Qt replaces the
 // native window after a change of the stay-on-top or stay-on-bottom hint, the replacement gets
 // no shape at all. So once a click-through overlay is mapped and exposed, its shape is set anew.
+// Other managers copy no shape at all onto the frame they put around a client: where the server
+// shows such a frame taking input around a client that takes none, the frame is given the
+// client's empty shape, and its own back once the overlay takes input again.
 //
 // Hidden and shown again before the window manager has taken the first mapping (the setters do
 // that several times in a row at start-up), the window can be withdrawn for good: the manager
-// drops the second map request as one for a window already unmapped. A shown overlay whose
-// window stays unexposed, or that the server holds withdrawn, is therefore mapped once more.
+// drops the second map request as one for a window already unmapped. A shown overlay that the
+// server holds withdrawn is therefore mapped once more. A window the manager unmapped itself
+// (another virtual desktop, say) keeps its WM_STATE and is left alone.
+//
+// The same quick hide and show can race the manager's clean-up of the first mapping, which then
+// drops the stay-on-top or stay-on-bottom state Qt had set for the second. Once mapped, a state
+// the server has lost is asked for again.
 //
 // Qt reads a window's position when the first ConfigureNotify arrives; when that falls between
 // the manager reparenting the window into its frame and moving the frame into place, Qt takes
@@ -125,11 +180,13 @@ public:
             const QWindow *window = overlay->windowHandle();
             if (!window || !overlay->isVisible() || window->isExposed() || overlay->isMinimized())
                 return;
-            mapAgain();
+            xcb_connection_t *connection = serverConnection();
+            if (connection && askServer(connection, xcb_window_t(window->winId())).withdrawn)
+                mapAgain();
         });
         // Once as soon as it shows, the manager having placed it by then, and once more later for
-        // a withdrawal that comes after the first exposure; by then the user may be moving the
-        // overlay, so the second look leaves its place alone.
+        // a withdrawal or a lost state that comes after the first exposure; by then the user may
+        // be moving the overlay, so the second look leaves its place alone.
         check.setSingleShot(true);
         check.setInterval(0);
         recheck.setSingleShot(true);
@@ -146,8 +203,10 @@ protected:
             if (QWindow *window = overlay->windowHandle())
                 window->installEventFilter(this);
             // Each show asked for outside gets the same few tries.
-            if (!remapping)
+            if (!remapping) {
                 remaps = 0;
+                stackingAsked = 0;
+            }
             mapping = true;
             remap.start();
         } else if (event->type() == QEvent::Expose && watched == overlay->windowHandle()) {
@@ -176,18 +235,74 @@ protected:
 private:
     void compareWithServer(bool place)
     {
-        if (!overlay->windowHandle() || !overlay->isVisible() || overlay->isMinimized())
+        QWindow *window = overlay->windowHandle();
+        xcb_connection_t *connection = serverConnection();
+        if (!window || !connection || !overlay->isVisible() || overlay->isMinimized())
             return;
-        const serverWindow shown = askServer(overlay->winId());
+        // The window that stands now: Qt replaces it after some flag changes.
+        const auto id = xcb_window_t(window->winId());
+        const serverWindow shown = askServer(connection, id);
         if (!shown.known)
             return;
         if (shown.withdrawn) {
             mapAgain();
             return;
         }
+        if (place)
+            correctPlace(window, shown.origin);
+        keepStacking(window, shown);
+        keepFramesThrough(connection, id);
+    }
+
+    // The server counts device pixels, the widget device-independent ones; Qt keeps a screen's
+    // corner the same in both and scales from there.
+    void correctPlace(QWindow *window, QPoint serverOrigin)
+    {
+        const QScreen *screen = window->screen();
+        const qreal ratio = screen ? window->devicePixelRatio() : 1.0;
+        const QPointF corner = screen ? QPointF(screen->geometry().topLeft()) : QPointF();
         const QRect geometry = overlay->geometry();
-        if (place && shown.origin != geometry.topLeft())
-            overlay->setGeometry(QRect(shown.origin, geometry.size()));
+        const QPointF expected = corner + (QPointF(geometry.topLeft()) - corner) * ratio;
+        // Rounding between the two units moves a place by less than a device-independent pixel.
+        if (qAbs(expected.x() - serverOrigin.x()) < ratio + 0.5 &&
+            qAbs(expected.y() - serverOrigin.y()) < ratio + 0.5)
+            return;
+        const QPointF origin = corner + (QPointF(serverOrigin) - corner) / ratio;
+        overlay->setGeometry(QRect(origin.toPoint(), geometry.size()));
+    }
+
+    void keepStacking(QWindow *window, const serverWindow &shown)
+    {
+        const Qt::WindowFlags flags = window->flags();
+        Qt::WindowFlags lost;
+        if (flags.testFlag(Qt::WindowStaysOnTopHint) && !shown.above)
+            lost = Qt::WindowStaysOnTopHint;
+        else if (flags.testFlag(Qt::WindowStaysOnBottomHint) && !shown.below)
+            lost = Qt::WindowStaysOnBottomHint;
+        else
+            return;
+        if (stackingAsked++ >= 5)
+            return;
+        // Qt asks the manager for a state only when the flag changes.
+        window->setFlags(flags & ~lost);
+        window->setFlags(flags);
+    }
+
+    void keepFramesThrough(xcb_connection_t *connection, xcb_window_t id)
+    {
+        const QVector<xcb_window_t> frames = framesAround(connection, id);
+        const bool through = overlay->isClickThrough() && !takesInput(connection, id);
+        for (xcb_window_t frame : frames) {
+            if (through && takesInput(connection, frame)) {
+                xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                     XCB_CLIP_ORDERING_UNSORTED, frame, 0, 0, 0, nullptr);
+                shapedFrames.insert(frame);
+            } else if (!through && shapedFrames.remove(frame)) {
+                xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0,
+                               XCB_PIXMAP_NONE);
+            }
+        }
+        xcb_flush(connection);
     }
 
     void mapAgain()
@@ -205,7 +320,9 @@ private:
     QTimer remap;
     QTimer check;
     QTimer recheck;
+    QSet<xcb_window_t> shapedFrames;
     int remaps = 0;
+    int stackingAsked = 0;
     bool remapping = false;
     bool mapping = false;
 };

@@ -23,6 +23,7 @@
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
+#include <QtPlatformHeaders/QXcbWindowFunctions>
 #include <QtTest>
 
 namespace xtest {
@@ -68,7 +69,8 @@ inline QString xprop(const QStringList &args, int timeoutMs = 5000)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// Where the X server has a window's client area on the screen (xwininfo's absolute corner).
+// Where the X server has a window's client area on the screen (xwininfo's absolute corner), in
+// the server's pixels.
 inline QPoint serverOrigin(WId window)
 {
     QProcess process;
@@ -82,6 +84,43 @@ inline QPoint serverOrigin(WId window)
     if (!mx.hasMatch() || !my.hasMatch())
         return QPoint(-1, -1);
     return QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
+}
+
+// The corner of the frame the window manager has put around a window, from the extents it says
+// the frame has (none said: the client's own corner).
+inline QPoint serverFrameOrigin(WId window)
+{
+    const QString extents =
+        xprop({QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpression values(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch m = values.match(extents);
+    const QPoint client = serverOrigin(window);
+    return m.hasMatch() ? client - QPoint(m.captured(1).toInt(), m.captured(3).toInt()) : client;
+}
+
+// The native window that stands for a widget now: Qt replaces it after some flag changes.
+inline WId nativeId(const QWidget *widget)
+{
+    return widget->windowHandle() ? widget->windowHandle()->winId() : 0;
+}
+
+// Runs wmctrl, the window manager's remote control, and returns what it printed.
+inline QString wmctrl(const QStringList &args, int timeoutMs = 5000)
+{
+    QProcess process;
+    process.start(QStringLiteral("wmctrl"), args);
+    if (!process.waitForFinished(timeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Which virtual desktop the window manager has a window on (-1: none said).
+inline long desktopOf(WId window)
+{
+    const QRegularExpression value(QStringLiteral("= (\\d+)"));
+    const QRegularExpressionMatch m = value.match(
+        xprop({QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_DESKTOP")}));
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
 }
 
 // Waits, by the clock, until `ready` holds or the time is up; answers whether it held. QTRY's
@@ -107,6 +146,18 @@ inline void settle(int ms = 150)
     QGuiApplication::sync();
 }
 
+// xdotool and xwininfo count the server's pixels, widgets device-independent ones; the screen's
+// corner is the same in both.
+inline qreal deviceRatio()
+{
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+inline QPoint toDevice(QPoint global)
+{
+    return (QPointF(global) * deviceRatio()).toPoint();
+}
+
 inline void moveMouse(QPoint global)
 {
     // "mousemove --sync" waits for the pointer to move, so to where it already is it would
@@ -115,7 +166,8 @@ inline void moveMouse(QPoint global)
         settle(50);
         return;
     }
-    xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    const QPoint device = toDevice(global);
+    xdotool({"mousemove", "--sync", QString::number(device.x()), QString::number(device.y())});
     settle(50);
 }
 
@@ -193,11 +245,30 @@ public:
     int right = 0;
     void reset() { left = right = 0; }
 
-    // Shows the catcher as a window the window manager leaves alone, beneath every managed
-    // window whatever its layer (stay-on-bottom included); a click on it does not raise it.
+    // The first click after mapping may only serve the window manager: it is spent on the
+    // catcher, away from what is tested, until one reaches it; then the count starts anew.
+    bool spendFirstClick(QPoint global)
+    {
+        for (int attempt = 0; attempt < 3 && left == 0; ++attempt) {
+            click(global);
+            waitFor([this] { return left > 0; }, 3000);
+        }
+        // A press the manager holds and replays arrives a moment later.
+        settle(500);
+        const bool reached = left > 0;
+        reset();
+        return reached;
+    }
+
+    // Shows the catcher as the desktop: beneath every other window whatever its layer (stay-on-
+    // bottom included), on every virtual desktop, and not raised by a click. A window the manager
+    // leaves alone would do under some managers, but compositing ones paint such windows above
+    // the managed ones.
     bool showBelowAll(int timeoutMs = 5000)
     {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        winId();
+        QXcbWindowFunctions::setWmWindowType(windowHandle(), QXcbWindowFunctions::Desktop);
         if (!showAndWait(this, timeoutMs))
             return false;
         lower();

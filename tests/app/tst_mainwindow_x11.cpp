@@ -59,9 +59,7 @@ void tst_mainwindow_x11::storedClickThroughAtStart()
 
     xtest::clickCatcher catcher(catcherGeometry);
     QVERIFY(catcher.showBelowAll());
-    xtest::click(catcherGeometry.bottomRight() - QPoint(30, 30));
-    QTRY_COMPARE(catcher.left, 1);
-    catcher.reset();
+    QVERIFY(catcher.spendFirstClick(catcherGeometry.bottomRight() - QPoint(30, 30)));
 
     folder->copyIcons();
     folder->writeSettings("STARTALWAYSONTOP=[" + onTop + "]\nMAINWINDOWSETTINGS=[10,10,600,307,1,1]\n" +

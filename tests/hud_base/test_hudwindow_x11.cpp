@@ -1,5 +1,6 @@
 // An overlay on the X server, clicked for real after sequences of flag changes: a click-through
-// overlay lets both buttons through to the window below it, any other takes them itself.
+// overlay lets both buttons through to the window below it, any other takes them itself. It
+// keeps its desktop, place and stacking whatever the window manager and the display scale.
 
 #include "hud/hudwindow.h"
 #include "testsupport.h"
@@ -46,8 +47,15 @@ public:
 
     int presses = 0;
     int menus = 0;
+    int hides = 0;
 
 protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        if (!event->spontaneous())
+            ++hides;
+        hudWindow::hideEvent(event);
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         ++presses;
@@ -117,6 +125,39 @@ bool overlayShows(const overlayProbe &overlay)
     return xtest::countNear(seen, overlayColour) > 1500;
 }
 
+bool hasState(const QWidget &window, const char *state)
+{
+    return xtest::xprop({"-id", QString::number(xtest::nativeId(&window)), "_NET_WM_STATE"}).contains(state);
+}
+
+// Where the widget believes its client area stands, in the server's pixels.
+bool agreesWithServer(const QWidget &window)
+{
+    const QPoint server = xtest::serverOrigin(xtest::nativeId(&window));
+    const QPoint own = xtest::toDevice(window.mapToGlobal(QPoint(0, 0)));
+    return (server - own).manhattanLength() <= 2;
+}
+
+// Real clicks at the overlay's centre, and where they went.
+QString clickOutcome(overlayProbe &overlay, xtest::clickCatcher &catcher)
+{
+    catcher.reset();
+    overlay.presses = 0;
+    const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
+    xtest::popupCloser closer;
+    xtest::click(centre, 1);
+    xtest::click(centre, 3);
+    xtest::settle(600);
+    return QString("below %1 left %2 right, overlay %3 presses %4 menus")
+        .arg(catcher.left)
+        .arg(catcher.right)
+        .arg(overlay.presses)
+        .arg(closer.closed);
+}
+
+const QString wentThrough("below 1 left 1 right, overlay 0 presses 0 menus");
+const QString taken("below 0 left 0 right, overlay 2 presses 1 menus");
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -135,6 +176,12 @@ private slots:
     void shownAfterChangesInARow();
     void placeAgreesWithServer_data();
     void placeAgreesWithServer();
+    void keepsItsStateOverDesktopSwitches_data();
+    void keepsItsStateOverDesktopSwitches();
+    void staysOnTheDesktopItWasMovedTo_data();
+    void staysOnTheDesktopItWasMovedTo();
+    void placeKeptThroughChanges_data();
+    void placeKeptThroughChanges();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -183,10 +230,7 @@ void testHudWindowX11::clicksAfterFlagChanges()
 
     xtest::clickCatcher catcher(catcherGeometry);
     QVERIFY(catcher.showBelowAll());
-    // The first click after mapping may only serve the window manager: spend it outside the overlay.
-    xtest::click(catcherGeometry.topLeft() + QPoint(30, 30));
-    QTRY_COMPARE(catcher.left, 1);
-    catcher.reset();
+    QVERIFY(catcher.spendFirstClick(catcherGeometry.topLeft() + QPoint(30, 30)));
 
     overlayProbe overlay;
     QVERIFY(xtest::showAndWait(&overlay));
@@ -282,7 +326,166 @@ void testHudWindowX11::placeAgreesWithServer()
         }
         QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
         xtest::settle(300);
-        QCOMPARE(overlay.mapToGlobal(QPoint(0, 0)), xtest::serverOrigin(overlay.winId()));
+        QVERIFY2(agreesWithServer(overlay), qPrintable(QString("round %1").arg(round)));
+    }
+}
+
+void testHudWindowX11::keepsItsStateOverDesktopSwitches_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<bool>("through");
+    QTest::addColumn<int>("stacking"); // 1 on top, -1 on bottom, 0 neither
+
+    QTest::newRow("frameless") << QList<Step>{} << false << 0;
+    QTest::newRow("framed") << QList<Step>{Framed} << false << 0;
+    QTest::newRow("click-through") << QList<Step>{ClickThroughOn} << true << 0;
+    QTest::newRow("on top") << QList<Step>{OnTop} << false << 1;
+    QTest::newRow("on top, click-through") << QList<Step>{OnTop, ClickThroughOn} << true << 1;
+    QTest::newRow("on bottom, framed, click-through")
+        << QList<Step>{OnBottom, Framed, ClickThroughOn} << true << -1;
+    // As View > Frameless does when it is turned off.
+    QTest::newRow("on top, framed") << QList<Step>{OnTop, Framed} << false << 1;
+    QTest::newRow("on top, framed, frameless") << QList<Step>{OnTop, Framed, Frameless} << false << 1;
+}
+
+// The window manager unmaps the windows of a desktop that is not shown; the overlay is neither
+// pulled along nor hidden and shown, and comes back at its place, on top, and as click-through.
+void testHudWindowX11::keepsItsStateOverDesktopSwitches()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+    QFETCH(bool, through);
+    QFETCH(int, stacking);
+
+    xtest::clickCatcher catcher(catcherGeometry);
+    QVERIFY(catcher.showBelowAll());
+    QVERIFY(catcher.spendFirstClick(catcherGeometry.topLeft() + QPoint(30, 30)));
+
+    overlayProbe overlay;
+    QVERIFY(xtest::showAndWait(&overlay));
+    for (Step step : steps) {
+        apply(overlay, step);
+        xtest::settle();
+    }
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    // Past the overlay's own looks at the server after a mapping.
+    xtest::settle(1200);
+    const int hides = overlay.hides;
+    const QString placed = overlay.windowSettings();
+    const WId id = xtest::nativeId(&overlay);
+    const long desktop = xtest::desktopOf(id);
+
+    for (int round = 0; round < 3; ++round) {
+        xtest::wmctrl({"-s", "1"});
+        xtest::settle(1200);
+        QCOMPARE(xtest::desktopOf(id), desktop);
+        xtest::wmctrl({"-s", "0"});
+        QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
+        xtest::settle(300);
+    }
+    xtest::settle(900);
+    QCOMPARE(overlay.hides, hides);
+    QCOMPARE(xtest::nativeId(&overlay), id);
+    QCOMPARE(overlay.windowSettings(), placed);
+    QVERIFY(agreesWithServer(overlay));
+    QVERIFY(overlayShows(overlay));
+    QCOMPARE(hasState(overlay, "_NET_WM_STATE_ABOVE"), stacking == 1);
+    QCOMPARE(hasState(overlay, "_NET_WM_STATE_BELOW"), stacking == -1);
+    QCOMPARE(clickOutcome(overlay, catcher), through ? wentThrough : taken);
+
+    if (stacking == 1) {
+        // A normal window opened over it and given the focus stays beneath it.
+        QWidget cover;
+        cover.setGeometry(QRect(overlay.geometry().topLeft() - QPoint(40, 40), QSize(400, 300)));
+        QVERIFY(xtest::showAndWait(&cover));
+        cover.raise();
+        cover.activateWindow();
+        xtest::settle(400);
+        QVERIFY(overlayShows(overlay));
+    }
+}
+
+void testHudWindowX11::staysOnTheDesktopItWasMovedTo_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("frameless") << QList<Step>{};
+    QTest::newRow("click-through, on top") << QList<Step>{ClickThroughOn, OnTop};
+    QTest::newRow("framed, on bottom") << QList<Step>{Framed, OnBottom};
+}
+
+// An overlay the user sends to another desktop through the window manager stays there.
+void testHudWindowX11::staysOnTheDesktopItWasMovedTo()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+
+    overlayProbe overlay;
+    QVERIFY(xtest::showAndWait(&overlay));
+    for (Step step : steps) {
+        apply(overlay, step);
+        xtest::settle();
+    }
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(1200);
+    const int hides = overlay.hides;
+    const WId id = xtest::nativeId(&overlay);
+
+    xtest::wmctrl({"-i", "-r", QString::number(id), "-t", "1"});
+    xtest::settle(1500);
+    QCOMPARE(xtest::desktopOf(id), 1L);
+    QVERIFY(!overlayShows(overlay));
+    QCOMPARE(overlay.hides, hides);
+
+    // It is there on that desktop, and stays there when the user comes back.
+    xtest::wmctrl({"-s", "1"});
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::wmctrl({"-s", "0"});
+    xtest::settle(1500);
+    QCOMPARE(xtest::desktopOf(id), 1L);
+    QVERIFY(!overlayShows(overlay));
+    QCOMPARE(overlay.hides, hides);
+}
+
+void testHudWindowX11::placeKeptThroughChanges_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("shown by its button") << QList<Step>{Hide, Show};
+    QTest::newRow("hidden and shown twice") << QList<Step>{Hide, Show, Hide, Show};
+    QTest::newRow("framed, frameless") << QList<Step>{Framed, Frameless};
+    QTest::newRow("click-through, off") << QList<Step>{ClickThroughOn, ClickThroughOff};
+    QTest::newRow("on top, framed, frameless, on bottom") << QList<Step>{OnTop, Framed, Frameless, OnBottom};
+    QTest::newRow("framed") << QList<Step>{Framed};
+}
+
+// A stored place is where the overlay stands and what it saves again, at any display scale:
+// after a show by its button, after frame and click-through changes.
+void testHudWindowX11::placeKeptThroughChanges()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+
+    overlayProbe overlay;
+    overlay.applyWindowSettings(stored("0", "0"));
+    overlay.show();
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(900);
+    const QString place = QString("%1,%2").arg(overlayGeometry.x()).arg(overlayGeometry.y());
+    QCOMPARE(overlay.windowSettings().section(',', 0, 1), place);
+    QCOMPARE(xtest::serverOrigin(xtest::nativeId(&overlay)), xtest::toDevice(overlayGeometry.topLeft()));
+
+    for (Step step : steps) {
+        apply(overlay, step);
+        QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
+        // Past the overlay's own looks at the server after a mapping.
+        xtest::settle(900);
+        QVERIFY(agreesWithServer(overlay));
+        if (overlay.isFrameless())
+            QCOMPARE(overlay.windowSettings().section(',', 0, 1), place);
+    }
+    // Framed, the saved place is the frame's corner where the server has it.
+    if (!overlay.isFrameless()) {
+        const QPoint frame = xtest::serverFrameOrigin(xtest::nativeId(&overlay));
+        QCOMPARE(xtest::toDevice(overlay.pos()), frame);
     }
 }
 
