@@ -287,7 +287,7 @@ void MainWindow::applyWindowSettings(QString text)
         return;
     move(pattern.cap(1).toInt(), pattern.cap(2).toInt());
     resize(hudWindow::sizeWithinDesktop(pattern.cap(3).toInt(), pattern.cap(4).toInt()));
-    setWindowOpacity(pattern.cap(5).toFloat());
+    setWindowOpacity(hudWindow::storedOpacity(pattern.cap(5).toFloat()));
     // The visible field is left alone: the main window is always shown.
 }
 

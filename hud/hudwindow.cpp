@@ -19,6 +19,7 @@
 #include <QX11Info>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <xcb/shape.h>
@@ -466,7 +467,7 @@ void hudWindow::applyWindowSettings(QString settings)
 
     move(pattern.cap(1).toInt(), pattern.cap(2).toInt());
     resize(sizeWithinDesktop(pattern.cap(3).toInt(), pattern.cap(4).toInt()));
-    setWindowOpacity(pattern.cap(5).toFloat());
+    setWindowOpacity(storedOpacity(pattern.cap(5).toFloat()));
 
     // Only the flag: the main window sets the title buttons afterwards through setClickThrough.
     if (pattern.cap(7) == "1")
@@ -486,6 +487,15 @@ QSize hudWindow::sizeWithinDesktop(int width, int height)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         desktop = desktop.expandedTo(screen->virtualSize());
     return QSize(qBound(0, width, desktop.width()), qBound(0, height, desktop.height()));
+}
+
+qreal hudWindow::storedOpacity(float field)
+{
+    if (!std::isfinite(field))
+        return field;
+    // The middle of the step, which Qt cuts down to the step itself.
+    const qreal step = std::floor(qreal(field) * 255 + 0.001);
+    return qBound(qreal(0), (step + 0.5) / 255, qreal(1));
 }
 
 void hudWindow::hideForMinimize()

@@ -39,6 +39,10 @@ public:
     // A stored size, held within the whole desktop: a damaged settings line must not make a
     // window whose backing store cannot be allocated.
     static QSize sizeWithinDesktop(int width, int height);
+    // The opacity a stored field stands for. Qt keeps opacity in whole steps of 1/255, cutting
+    // off what lies between; a step written with six digits can read back a hair below itself,
+    // and would lose a step at every run.
+    static qreal storedOpacity(float field);
 
     void hideForMinimize();
     void restoreAfterMinimize();
@@ -74,7 +78,6 @@ private:
     QPixmap pinPixmap;
     QPixmap unpinPixmap;
     QAction *framelessAction;
-
 };
 
 #endif

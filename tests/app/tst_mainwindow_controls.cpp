@@ -76,6 +76,7 @@ private slots:
     void clickThroughBoxesFlip();
     void restoreFromStoredStrings();
     void saveAfterChanges();
+    void opacityKeptOverRuns();
     void stayOnTop();
     void frameless_data();
     void frameless();
@@ -215,6 +216,21 @@ void tst_mainwindow_controls::restoreFromStoredStrings()
     QVERIFY(sameOpacity(map.overlay->windowOpacity(), 0.5));
     map.slider->setValue(80);
     QVERIFY(sameOpacity(map.overlay->windowOpacity(), 0.8));
+}
+
+// Qt cuts a stored opacity down to a step of 1/255; what it saved then comes back unchanged.
+void tst_mainwindow_controls::opacityKeptOverRuns()
+{
+    folder->writeSettings("MAINWINDOWSETTINGS=[100,50,640,480,0.9,1]\n"
+                          "MAPWINDOWSETTINGS=[10,20,500,400,0.9,1,0]\n");
+    for (int run = 0; run < 3; ++run) {
+        {
+            startedWindow w;
+            w->close();
+        }
+        QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString("100,50,640,480,0.898039,1"));
+        QCOMPARE(storedSetting("MAPWINDOWSETTINGS"), QString("10,20,500,400,0.898039,1,0"));
+    }
 }
 
 void tst_mainwindow_controls::saveAfterChanges()

@@ -61,6 +61,8 @@ private slots:
     void contextMenu();
     void settingsString();
     void settingsRoundTrip();
+    void storedOpacityKept_data();
+    void storedOpacityKept();
     void malformedSettings_data();
     void malformedSettings();
     void hugeSizes_data();
@@ -390,6 +392,43 @@ void testHudWindow::settingsRoundTrip()
 
     // The flag alone comes back; the title buttons are left to a later setClickThrough.
     QVERIFY(!target.buttons().at(0)->isHidden());
+}
+
+void testHudWindow::storedOpacityKept_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("saved");
+    // Qt cuts an opacity down to a step of 1/255; what it saved comes back unchanged.
+    QTest::newRow("0.9") << "0.9"
+                         << "0.898039";
+    QTest::newRow("0.5") << "0.5"
+                         << "0.498039";
+    QTest::newRow("one step") << "0.00392157"
+                              << "0.00392157";
+    QTest::newRow("opaque") << "1"
+                            << "1";
+    QTest::newRow("transparent") << "0"
+                                 << "0";
+    QTest::newRow("above one") << "7.5"
+                               << "1";
+    QTest::newRow("below zero") << "-0.3"
+                                << "0";
+    QTest::newRow("huge") << "1e30"
+                          << "1";
+}
+
+void testHudWindow::storedOpacityKept()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, saved);
+
+    QString settings = "10,20,300,200," + stored + ",0,0";
+    for (int run = 0; run < 4; ++run) {
+        probeWindow window;
+        window.applyWindowSettings(settings);
+        settings = window.windowSettings();
+        QCOMPARE(settings.section(',', 4, 4), saved);
+    }
 }
 
 void testHudWindow::malformedSettings_data()
