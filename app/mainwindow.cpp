@@ -47,6 +47,8 @@ MainWindow::MainWindow(QWidget *parent)
     logonSound.setSource(QUrl::fromLocalFile(":/logon.wav"));
     logoffSound.setSource(QUrl::fromLocalFile(":/logoff.wav"));
 
+    // Some window managers frame a window in a way that Qt misreads its place by.
+    hudWindow::keepPlaceOnServer(this);
     restoreAllWindowSettings();
 
     logTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -127,8 +129,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The context menus' status tips, the only messages of the status bar.
     auto *statusTips = new statusTipRelay(ui->statusBar, this);
-    for (QWidget *window : std::initializer_list<QWidget *>{this, mapWindow, expWindow, statsWindow, clockWindow,
-                                                             decoGridWindow, combatWindow})
+    for (QWidget *window : std::initializer_list<QWidget *>{this, mapWindow, expWindow, statsWindow,
+                                                            clockWindow, decoGridWindow, combatWindow})
         statusTips->watch(window);
 
     trackPlayerTimer->start(1250);

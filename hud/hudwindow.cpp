@@ -172,14 +172,17 @@ bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 class nativeWindowKeeper : public QObject
 {
 public:
-    explicit nativeWindowKeeper(hudWindow *window) : QObject(window), overlay(window)
+    // Any top-level widget gets its place and stacking kept; an overlay also its mapping and
+    // click-through.
+    nativeWindowKeeper(QWidget *window, hudWindow *overlay)
+        : QObject(window), widget(window), overlay(overlay)
     {
-        overlay->installEventFilter(this);
+        widget->installEventFilter(this);
         remap.setSingleShot(true);
         remap.setInterval(400);
         connect(&remap, &QTimer::timeout, this, [this] {
-            const QWindow *window = overlay->windowHandle();
-            if (!window || !overlay->isVisible() || window->isExposed() || overlay->isMinimized())
+            const QWindow *window = widget->windowHandle();
+            if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
                 return;
             xcb_connection_t *connection = serverConnection();
             if (connection && askServer(connection, xcb_window_t(window->winId())).withdrawn)
@@ -199,25 +202,29 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == overlay && event->type() == QEvent::Show) {
+        if (watched == widget && event->type() == QEvent::Show) {
             // The native window exists by the time the widget is told it shows.
-            if (QWindow *window = overlay->windowHandle())
+            if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
+                if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+                    dropStaleFrameExtents(window);
+            }
             // Each show asked for outside gets the same few tries.
             if (!remapping) {
                 remaps = 0;
                 stackingAsked = 0;
             }
             mapping = true;
-            remap.start();
-        } else if (event->type() == QEvent::Expose && watched == overlay->windowHandle()) {
-            QWindow *window = overlay->windowHandle();
+            if (overlay)
+                remap.start();
+        } else if (event->type() == QEvent::Expose && watched == widget->windowHandle()) {
+            QWindow *window = widget->windowHandle();
             if (!window->isExposed()) {
-                if (overlay->isVisible())
+                if (overlay && widget->isVisible())
                     remap.start();
             } else {
                 remap.stop();
-                if (mapping && overlay->isClickThrough()) {
+                if (mapping && clickThrough()) {
                     // Through the normal state, so that Qt writes the empty shape once more.
                     const Qt::WindowFlags flags = window->flags();
                     window->setFlags(flags & ~Qt::WindowTransparentForInput);
@@ -236,9 +243,9 @@ protected:
 private:
     void compareWithServer(bool place)
     {
-        QWindow *window = overlay->windowHandle();
+        QWindow *window = widget->windowHandle();
         xcb_connection_t *connection = serverConnection();
-        if (!window || !connection || !overlay->isVisible() || overlay->isMinimized())
+        if (!window || !connection || !widget->isVisible() || widget->isMinimized())
             return;
         // The window that stands now: Qt replaces it after some flag changes.
         const auto id = xcb_window_t(window->winId());
@@ -246,7 +253,8 @@ private:
         if (!shown.known)
             return;
         if (shown.withdrawn) {
-            mapAgain();
+            if (overlay)
+                mapAgain();
             return;
         }
         if (place)
@@ -262,14 +270,14 @@ private:
         const QScreen *screen = window->screen();
         const qreal ratio = screen ? window->devicePixelRatio() : 1.0;
         const QPointF corner = screen ? QPointF(screen->geometry().topLeft()) : QPointF();
-        const QRect geometry = overlay->geometry();
+        const QRect geometry = widget->geometry();
         const QPointF expected = corner + (QPointF(geometry.topLeft()) - corner) * ratio;
         // Rounding between the two units moves a place by less than a device-independent pixel.
         if (qAbs(expected.x() - serverOrigin.x()) < ratio + 0.5 &&
             qAbs(expected.y() - serverOrigin.y()) < ratio + 0.5)
             return;
         const QPointF origin = corner + (QPointF(serverOrigin) - corner) / ratio;
-        overlay->setGeometry(QRect(origin.toPoint(), geometry.size()));
+        widget->setGeometry(QRect(origin.toPoint(), geometry.size()));
     }
 
     void keepStacking(QWindow *window, const serverWindow &shown)
@@ -292,7 +300,7 @@ private:
     void keepFramesThrough(xcb_connection_t *connection, xcb_window_t id)
     {
         const QVector<xcb_window_t> frames = framesAround(connection, id);
-        const bool through = overlay->isClickThrough() && !takesInput(connection, id);
+        const bool through = clickThrough() && !takesInput(connection, id);
         for (xcb_window_t frame : frames) {
             if (through && takesInput(connection, frame)) {
                 xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
@@ -306,17 +314,46 @@ private:
         xcb_flush(connection);
     }
 
+    // Some managers leave the extents of the frame they had put around a window on it when they
+    // map it again without one; Qt then takes the frame as still there, and the overlay's place
+    // as off by it. Dropped before the window is mapped, the extents are those the manager sets
+    // anew, or none.
+    void dropStaleFrameExtents(QWindow *window)
+    {
+        xcb_connection_t *connection = serverConnection();
+        if (!connection)
+            return;
+        static const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+        const auto id = xcb_window_t(window->winId());
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        bool framed = false;
+        if (reply && reply->format == 32) {
+            const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                framed = framed || values[i] != 0;
+        }
+        free(reply);
+        if (framed) {
+            xcb_delete_property(connection, id, extents);
+            xcb_flush(connection);
+        }
+    }
+
+    bool clickThrough() const { return overlay && overlay->isClickThrough(); }
+
     void mapAgain()
     {
         // A window the manager keeps unmapped on purpose is not pushed without end.
         if (remaps++ < 5) {
             remapping = true;
-            overlay->hide();
-            overlay->show();
+            widget->hide();
+            widget->show();
             remapping = false;
         }
     }
 
+    QWidget *widget;
     hudWindow *overlay;
     QTimer remap;
     QTimer check;
@@ -356,7 +393,7 @@ hudWindow::hudWindow(QWidget *parent)
     connect(pinButton, &QAbstractButton::clicked, this, &hudWindow::pinButtonClicked);
 
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        new nativeWindowKeeper(this);
+        new nativeWindowKeeper(this, this);
 }
 
 hudWindow::~hudWindow()
@@ -496,6 +533,12 @@ qreal hudWindow::storedOpacity(float field)
     // The middle of the step, which Qt cuts down to the step itself.
     const qreal step = std::floor(qreal(field) * 255 + 0.001);
     return qBound(qreal(0), (step + 0.5) / 255, qreal(1));
+}
+
+void hudWindow::keepPlaceOnServer(QWidget *window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new nativeWindowKeeper(window, nullptr);
 }
 
 void hudWindow::hideForMinimize()

@@ -40,6 +40,8 @@ private slots:
     void storedClickThroughAtStart();
     void contextMenuStatusTips_data();
     void contextMenuStatusTips();
+    void placesKeptOverRuns_data();
+    void placesKeptOverRuns();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -155,6 +157,57 @@ void tst_mainwindow_x11::contextMenuStatusTips()
     QVERIFY(barOnEntry != emptyBar);
     QCOMPARE(xtest::grab(bar), emptyBar);
     QCOMPARE(target->findChildren<QAction *>().size(), actionsBefore);
+}
+
+void tst_mainwindow_x11::placesKeptOverRuns_data()
+{
+    QTest::addColumn<bool>("framelessToggled");
+    QTest::addColumn<QByteArray>("onTop");
+    QTest::newRow("started and closed") << false << QByteArray("0");
+    QTest::newRow("started on top and closed") << false << QByteArray("1");
+    QTest::newRow("View > Frameless off and on before closing") << true << QByteArray("1");
+}
+
+// Start and close, three times: every window comes back where it was, framed or frameless, on
+// top or not, whatever frame the window manager puts around it.
+void tst_mainwindow_x11::placesKeptOverRuns()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(bool, framelessToggled);
+    QFETCH(QByteArray, onTop);
+
+    folder->copyIcons();
+    const QList<QPair<QString, QString>> stored{{"MAINWINDOWSETTINGS", "80,80,640,480,1,1"},
+                                                {"MAPWINDOWSETTINGS", "760,360,320,220,1,1,0"},
+                                                {"CLOCKWINDOWSETTINGS", "400,600,260,120,1,1,0"},
+                                                {"COMBATWINDOWSETTINGS", "1160,360,380,260,1,1,1"}};
+    QByteArray settings("STARTALWAYSONTOP=[" + onTop + "]\n");
+    for (const auto &entry : stored)
+        settings += (entry.first + "=[" + entry.second + "]\n").toUtf8();
+    folder->writeSettings(settings);
+
+    for (int run = 0; run < 3; ++run) {
+        {
+            startedWindow w;
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            for (hudWindow *overlay : w.a().fiveOverlays())
+                if (overlay->isVisible())
+                    QVERIFY(xtest::waitFor([&] { return overlay->windowHandle()->isExposed(); }));
+            // Past the overlays' own looks at the server after a mapping.
+            xtest::settle(1200);
+            if (framelessToggled) {
+                for (int turn = 0; turn < 2; ++turn) {
+                    w.ui()->actionFrameless->trigger();
+                    xtest::settle(1200);
+                }
+            }
+            w->close();
+        }
+        for (const auto &entry : stored)
+            QCOMPARE(QString("run %1: %2").arg(run).arg(storedSetting(entry.first)),
+                     QString("run %1: %2").arg(run).arg(entry.second));
+    }
 }
 
 QTEST_MAIN(tst_mainwindow_x11)
