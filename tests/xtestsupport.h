@@ -23,8 +23,11 @@
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
-#include <QtPlatformHeaders/QXcbWindowFunctions>
 #include <QtTest>
+
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace xtest {
 
@@ -226,19 +229,47 @@ inline bool showAndWait(QWidget *widget, int timeoutMs = 5000)
     return true;
 }
 
-// A plain top-level window that counts the presses that reach it; set under an overlay to
-// see whether a click went through.
-class clickCatcher : public QWidget
+// A window that counts the presses that reach it; set under an overlay to see whether a click
+// went through. It is made over a connection of its own, so that the window manager takes it for
+// another program's window: Qt puts all of a program's windows in one group, and some managers
+// carry a group's tool windows along to where its other windows are. Its colour is painted by
+// the server.
+class clickCatcher : public QObject
 {
 public:
     explicit clickCatcher(QRect geometry)
     {
-        setWindowTitle(QStringLiteral("click catcher"));
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(40, 120, 200));
-        setPalette(p);
-        setGeometry(geometry);
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection))
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        const QPoint corner = toDevice(geometry.topLeft());
+        const QSize size = (QSizeF(geometry.size()) * deviceRatio()).toSize();
+        const uint32_t values[] = {0x2878c8u, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(corner.x()),
+                          int16_t(corner.y()), uint16_t(size.width()), uint16_t(size.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const QByteArray title("click catcher");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.constData());
+        // Where it was asked to stand, as a user would have placed it.
+        const uint32_t sizeHints[18] = {1 | 2, uint32_t(corner.x()), uint32_t(corner.y()),
+                                        uint32_t(size.width()), uint32_t(size.height())};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE"), desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &desktop);
+        xcb_flush(connection);
+        QObject::connect(&poll, &QTimer::timeout, this, [this] { readEvents(); });
+        poll.start(5);
+    }
+    ~clickCatcher() override
+    {
+        if (window)
+            xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
     }
 
     int left = 0;
@@ -266,25 +297,47 @@ public:
     // the managed ones.
     bool showBelowAll(int timeoutMs = 5000)
     {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        winId();
-        QXcbWindowFunctions::setWmWindowType(windowHandle(), QXcbWindowFunctions::Desktop);
-        if (!showAndWait(this, timeoutMs))
+        if (!window)
             return false;
-        lower();
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+        if (!waitFor([this] { return mapped; }, timeoutMs))
+            return false;
         settle();
         return true;
     }
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override
+private:
+    xcb_atom_t atom(const char *name)
     {
-        if (event->button() == Qt::LeftButton)
-            ++left;
-        else if (event->button() == Qt::RightButton)
-            ++right;
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return found;
     }
-    void contextMenuEvent(QContextMenuEvent *) override {}
+
+    void readEvents()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            const uint8_t kind = event->response_type & 0x7f;
+            if (kind == XCB_BUTTON_PRESS) {
+                const auto *press = reinterpret_cast<const xcb_button_press_event_t *>(event);
+                if (press->detail == 1)
+                    ++left;
+                else if (press->detail == 3)
+                    ++right;
+            } else if (kind == XCB_MAP_NOTIFY) {
+                mapped = true;
+            }
+            free(event);
+        }
+    }
+
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t window = 0;
+    bool mapped = false;
+    QTimer poll;
 };
 
 // Closes every pop-up menu that opens while it lives, and counts them: a menu's exec() runs an

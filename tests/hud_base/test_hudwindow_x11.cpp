@@ -117,6 +117,14 @@ void apply(overlayProbe &overlay, Step step)
     }
 }
 
+void applyAll(overlayProbe &overlay, const QList<Step> &steps)
+{
+    for (Step step : steps) {
+        apply(overlay, step);
+        xtest::settle();
+    }
+}
+
 // The screen shows the overlay around its centre.
 bool overlayShows(const overlayProbe &overlay)
 {
@@ -139,20 +147,24 @@ bool agreesWithServer(const QWidget &window)
 }
 
 // Real clicks at the overlay's centre, and where they went.
+// Where the two presses went: the window below, or the overlay and its context menu (opened as
+// often as menus were closed).
 QString clickOutcome(overlayProbe &overlay, xtest::clickCatcher &catcher)
 {
     catcher.reset();
     overlay.presses = 0;
+    overlay.menus = 0;
     const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
     xtest::popupCloser closer;
     xtest::click(centre, 1);
     xtest::click(centre, 3);
     xtest::settle(600);
-    return QString("below %1 left %2 right, overlay %3 presses %4 menus")
+    return QString("below %1 left %2 right, overlay %3 presses %4 menus%5")
         .arg(catcher.left)
         .arg(catcher.right)
         .arg(overlay.presses)
-        .arg(closer.closed);
+        .arg(closer.closed)
+        .arg(overlay.menus == closer.closed ? "" : ", not all closed");
 }
 
 const QString wentThrough("below 1 left 1 right, overlay 0 presses 0 menus");
@@ -234,10 +246,7 @@ void testHudWindowX11::clicksAfterFlagChanges()
 
     overlayProbe overlay;
     QVERIFY(xtest::showAndWait(&overlay));
-    for (Step step : steps) {
-        apply(overlay, step);
-        xtest::settle();
-    }
+    applyAll(overlay, steps);
     QVERIFY(overlay.isVisible());
     QCOMPARE(overlay.isClickThrough(), through);
     // The overlay is what the screen shows at its centre, above the catcher.
@@ -246,22 +255,7 @@ void testHudWindowX11::clicksAfterFlagChanges()
     QVERIFY(overlayShows(overlay));
     xtest::settle(300);
 
-    const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
-
-    xtest::popupCloser closer;
-    xtest::click(centre, 1);
-    xtest::click(centre, 3);
-    xtest::settle(600);
-
-    // Where the two presses went: the window below, or the overlay and its context menu.
-    const QString outcome = QString("below %1 left %2 right, overlay %3 presses %4 menus")
-                                .arg(catcher.left)
-                                .arg(catcher.right)
-                                .arg(overlay.presses)
-                                .arg(closer.closed);
-    QCOMPARE(outcome, through ? QString("below 1 left 1 right, overlay 0 presses 0 menus")
-                              : QString("below 0 left 0 right, overlay 2 presses 1 menus"));
-    QCOMPARE(overlay.menus, closer.closed);
+    QCOMPARE(clickOutcome(overlay, catcher), through ? wentThrough : taken);
 }
 
 void testHudWindowX11::shownAfterChangesInARow_data()
@@ -363,10 +357,7 @@ void testHudWindowX11::keepsItsStateOverDesktopSwitches()
 
     overlayProbe overlay;
     QVERIFY(xtest::showAndWait(&overlay));
-    for (Step step : steps) {
-        apply(overlay, step);
-        xtest::settle();
-    }
+    applyAll(overlay, steps);
     QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
     // Past the overlay's own looks at the server after a mapping.
     xtest::settle(1200);
@@ -421,10 +412,7 @@ void testHudWindowX11::staysOnTheDesktopItWasMovedTo()
 
     overlayProbe overlay;
     QVERIFY(xtest::showAndWait(&overlay));
-    for (Step step : steps) {
-        apply(overlay, step);
-        xtest::settle();
-    }
+    applyAll(overlay, steps);
     QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
     xtest::settle(1200);
     const int hides = overlay.hides;
