@@ -51,12 +51,14 @@ private slots:
     void infoButtonGroupClicked(int eventID);
 
 private:
+    void setSeeThrough(bool on);
     void loadEvents();
     void loadEventFile(QString fileName);
     void raiseWarning(int index, int minutes);
     QPushButton *makeRowButton(const QString &image);
 
     int eventCounter;
+    bool seeThrough;
     std::unique_ptr<Ui_hudClock> ui;
     int clockTimerId;
     int localUtcOffset;
