@@ -93,6 +93,18 @@ hudClock::~hudClock()
     delete alarmSound;
 }
 
+void hudClock::setVisible(bool visible)
+{
+    // A compositor may have started or stopped since the window was made. Its visual is fixed
+    // when it is made, so the window is made anew, as it shows.
+    if (visible && !isVisible() && seeThroughShows() != seeThrough) {
+        if (testAttribute(Qt::WA_WState_Created))
+            destroy();
+        setSeeThrough(!seeThrough);
+    }
+    hudWindow::setVisible(visible);
+}
+
 void hudClock::setSeeThrough(bool on)
 {
     seeThrough = on;

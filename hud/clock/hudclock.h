@@ -41,6 +41,9 @@ public:
     // The settings button: a menu that adds a timer.
     void showSettings(QPoint pos) override;
 
+    // Where no compositor shows it through, the overlay is opaque; checked each time it shows.
+    void setVisible(bool visible) override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 

@@ -1,6 +1,7 @@
 // The clock over a blue desktop on the X server, read from a grab of the screen: where a
 // compositor runs the desktop shows through it; where none runs, the server would show its
-// clear pixels as black behind black text, so it must be opaque with readable text.
+// clear pixels as black behind black text, so it must be opaque with readable text. A
+// compositor that starts or stops while the clock is hidden is followed when it shows again.
 
 #include "hud/clock/hudclock.h"
 #include "notify/notificationmanager.h"
@@ -9,6 +10,7 @@
 #include "xtestsupport.h"
 
 #include <QLabel>
+#include <QStandardPaths>
 #include <QX11Info>
 
 namespace {
@@ -69,6 +71,7 @@ class tst_clockbackground_x11 : public QObject
 private slots:
     void readableOverDesktop_data();
     void readableOverDesktop();
+    void followsCompositor();
 };
 
 void tst_clockbackground_x11::readableOverDesktop_data()
@@ -110,6 +113,67 @@ void tst_clockbackground_x11::readableOverDesktop()
     const bool compositing = QX11Info::isCompositingManagerRunning();
     checkShown(clock, compositing, clockColours(clock, sheetBackground, sheetText),
                QString(QTest::currentDataTag()).replace(' ', '-'));
+}
+
+void tst_clockbackground_x11::followsCompositor()
+{
+    XTEST_REQUIRE_X11();
+    if (QX11Info::isCompositingManagerRunning())
+        QSKIP("a compositor runs already; this test starts and stops one of its own");
+    const QString picom = QStandardPaths::findExecutable(QStringLiteral("picom"));
+    if (picom.isEmpty())
+        QSKIP("needs picom");
+
+    workingFolder folder;
+    folder.copyIcons();
+    xtest::clickCatcher desktop(QRect(200, 200, 500, 300));
+    QVERIFY(desktop.showBelowAll());
+    settingsStore settings;
+    notificationManager notifications;
+    hudClock clock(nullptr, &settings, &notifications);
+    // What a new native window must take over from the old one.
+    clock.setOnTop(true);
+    clock.setOpacity(0.8f);
+    clock.move(300, 300);
+    QVERIFY(xtest::showAndWait(&clock));
+    const auto opacityShown = [&clock] {
+        return xtest::xprop({"-id", QString::number(xtest::nativeId(&clock)), "_NET_WM_WINDOW_OPACITY"});
+    };
+    const QString opacity = opacityShown();
+    QVERIFY2(opacity.contains("= "), qPrintable(opacity));
+    const colours expected = clockColours(clock, QColor(), QColor());
+    checkShown(clock, false, expected, "before-compositor");
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess compositor;
+    const auto stop = qScopeGuard([&compositor] {
+        compositor.terminate();
+        if (!compositor.waitForFinished(3000))
+            compositor.kill();
+        compositor.waitForFinished(3000);
+    });
+    const auto showAgain = [&](bool seeThrough, const QString &shot) {
+        QVERIFY(xtest::waitFor([&] { return QX11Info::isCompositingManagerRunning() == seeThrough; }, 10000));
+        clock.hide();
+        xtest::settle();
+        QVERIFY(xtest::showAndWait(&clock));
+        QCOMPARE(xtest::serverOrigin(xtest::nativeId(&clock)), xtest::toDevice(QPoint(300, 300)));
+        QVERIFY(xtest::xprop({"-id", QString::number(xtest::nativeId(&clock)), "_NET_WM_STATE"})
+                    .contains("_NET_WM_STATE_ABOVE"));
+        QCOMPARE(opacityShown(), opacity);
+        checkShown(clock, seeThrough, expected, shot);
+    };
+
+    compositor.start(picom, {QStringLiteral("--backend"), QStringLiteral("xrender")});
+    QVERIFY(compositor.waitForStarted());
+    showAgain(true, "compositor-started");
+    if (QTest::currentTestFailed())
+        return;
+
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    showAgain(false, "compositor-stopped");
 }
 
 QTEST_MAIN(tst_clockbackground_x11)
