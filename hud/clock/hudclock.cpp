@@ -20,6 +20,7 @@
 #include <QSoundEffect>
 #include <QTimeZone>
 #include <QUrl>
+#include <QX11Info>
 
 namespace {
 
@@ -39,22 +40,24 @@ QString eventsFolder()
     return QDir::currentPath() + QStringLiteral("/events/");
 }
 
+// Without a compositing manager the X server shows the clear pixels of a translucent window as
+// black, and the clock's text is black.
+bool seeThroughShows()
+{
+    return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
+}
+
 } // namespace
 
 hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager *notifications)
-    : hudWindow(parent), eventCounter(0), ui(new Ui_hudClock), clockTimerId(0), localUtcOffset(0),
-      settings(settings), alarmSound(nullptr), notifications(nullptr)
+    : hudWindow(parent), eventCounter(0), seeThrough(false), ui(new Ui_hudClock), clockTimerId(0),
+      localUtcOffset(0), settings(settings), alarmSound(nullptr), notifications(nullptr)
 {
     showCloseButton = false;
 
     ui->setupUi(this);
-    // The overlay and the widgets in its window, which an application style sheet would fill
-    // otherwise; everything there is a direct child. Not the menu and prompts: windows of their
-    // own with the overlay as parent, which would then draw black behind black text.
-    setStyleSheet(QStringLiteral("hudClock, hudClock > *:!window { background-color: rgba(0,0,0,0) }"));
     ui->lblClock->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setSeeThrough(seeThroughShows());
 
     // Runs whether shown or hidden, so warnings and alarms go on behind a minimised window.
     clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -88,6 +91,32 @@ hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager
 hudClock::~hudClock()
 {
     delete alarmSound;
+}
+
+void hudClock::setVisible(bool visible)
+{
+    // A compositor may have started or stopped since the window was made. Its visual is fixed
+    // when it is made, so the window is made anew, as it shows.
+    if (visible && !isVisible() && seeThroughShows() != seeThrough) {
+        if (testAttribute(Qt::WA_WState_Created))
+            destroy();
+        setSeeThrough(!seeThrough);
+    }
+    hudWindow::setVisible(visible);
+}
+
+void hudClock::setSeeThrough(bool on)
+{
+    seeThrough = on;
+    // The widgets in its window, which an application style sheet would fill otherwise;
+    // everything there is a direct child. Not the menu and prompts: windows of their own with
+    // the overlay as parent, which would then draw black behind black text. The overlay itself
+    // only where it shows through; otherwise it keeps its palette's or the application's
+    // background.
+    setStyleSheet(on ? QStringLiteral("hudClock, hudClock > *:!window { background-color: rgba(0,0,0,0) }")
+                     : QStringLiteral("hudClock > *:!window { background-color: rgba(0,0,0,0) }"));
+    setAttribute(Qt::WA_NoSystemBackground, on);
+    setAttribute(Qt::WA_TranslucentBackground, on);
 }
 
 void hudClock::setAlarmVolume(float volume)

@@ -41,6 +41,9 @@ public:
     // The settings button: a menu that adds a timer.
     void showSettings(QPoint pos) override;
 
+    // Where no compositor shows it through, the overlay is opaque; checked each time it shows.
+    void setVisible(bool visible) override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
@@ -51,12 +54,14 @@ private slots:
     void infoButtonGroupClicked(int eventID);
 
 private:
+    void setSeeThrough(bool on);
     void loadEvents();
     void loadEventFile(QString fileName);
     void raiseWarning(int index, int minutes);
     QPushButton *makeRowButton(const QString &image);
 
     int eventCounter;
+    bool seeThrough;
     std::unique_ptr<Ui_hudClock> ui;
     int clockTimerId;
     int localUtcOffset;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QX11Info>
 
 namespace {
 
@@ -179,11 +180,16 @@ void tst_clockprompts_x11::menuAndPromptsReadable()
         listed = listed || label->text().startsWith("Tea(");
     QVERIFY(listed);
 
-    // The overlay itself stays see-through around its clock, row text and buttons.
+    // The overlay itself stays see-through around its clock, row text and buttons. Where no
+    // compositor runs, its window has an opaque background instead; what stands on it still
+    // fills nothing.
     xtest::settle();
     QImage drawn(clock.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
-    clock.render(&drawn);
+    clock.render(&drawn, QPoint(), QRegion(),
+                 QX11Info::isCompositingManagerRunning()
+                     ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                     : QWidget::DrawChildren);
     xtest::keepShot(drawn, "clock-rendered" + shot);
     int clear = 0;
     for (int y = 0; y < drawn.height(); ++y)
