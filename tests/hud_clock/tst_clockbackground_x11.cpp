@@ -101,8 +101,7 @@ void tst_clockbackground_x11::readableOverDesktop()
     workingFolder folder;
     folder.copyIcons();
     xtest::clickCatcher desktop(QRect(200, 200, 500, 300));
-    // Blue whatever the application's sheet gives other widgets.
-    desktop.setStyleSheet(QStringLiteral("background-color: %1").arg(desktopBlue.name()));
+    // Blue whatever the application's sheet: the server paints it.
     QVERIFY(desktop.showBelowAll());
     settingsStore settings;
     notificationManager notifications;
