@@ -177,10 +177,11 @@ void tst_mainwindow_x11::placesKeptOverRuns()
     QFETCH(QByteArray, onTop);
 
     folder->copyIcons();
-    const QList<QPair<QString, QString>> stored{{"MAINWINDOWSETTINGS", "80,80,640,480,1,1"},
-                                                {"MAPWINDOWSETTINGS", "760,360,320,220,1,1,0"},
-                                                {"CLOCKWINDOWSETTINGS", "400,600,260,120,1,1,0"},
-                                                {"COMBATWINDOWSETTINGS", "1160,360,380,260,1,1,1"}};
+    // All within the screen at a display scale of 2 too, where a manager would push them onto it.
+    const QList<QPair<QString, QString>> stored{{"MAINWINDOWSETTINGS", "40,40,600,400,1,1"},
+                                                {"MAPWINDOWSETTINGS", "620,40,320,220,1,1,0"},
+                                                {"CLOCKWINDOWSETTINGS", "300,400,260,120,1,1,0"},
+                                                {"COMBATWINDOWSETTINGS", "600,270,340,260,1,1,1"}};
     QByteArray settings("STARTALWAYSONTOP=[" + onTop + "]\n");
     for (const auto &entry : stored)
         settings += (entry.first + "=[" + entry.second + "]\n").toUtf8();
