@@ -13,6 +13,7 @@
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
 #include "hud/exp/hudexp.h"
+#include "hud/keeper/windowkeeper.h"
 #include "hud/map/hudmap.h"
 #include "hud/stats/hudstats.h"
 #include "settings/timesource.h"
@@ -47,8 +48,9 @@ MainWindow::MainWindow(QWidget *parent)
     logonSound.setSource(QUrl::fromLocalFile(":/logon.wav"));
     logoffSound.setSource(QUrl::fromLocalFile(":/logoff.wav"));
 
-    // Some window managers frame a window in a way that Qt misreads its place by.
-    hudWindow::keepPlaceOnServer(this);
+    // Some window managers frame a window in a way that Qt misreads its place by, or drop its
+    // stacking; before its place is restored.
+    windowKeeper::attach(this, windowKeeper::mainWindowFixes);
     restoreAllWindowSettings();
 
     logTimerId = startTimer(1000, Qt::CoarseTimer);

@@ -43,9 +43,6 @@ public:
     // off what lies between; a step written with six digits can read back a hair below itself,
     // and would lose a step at every run.
     static qreal storedOpacity(float field);
-    // On X11, keeps where a top-level window other than an overlay believes it stands, and its
-    // stay-on-top or stay-on-bottom state, in line with the X server, as every overlay does.
-    static void keepPlaceOnServer(QWidget *window);
 
     void hideForMinimize();
     void restoreAfterMinimize();

@@ -1,0 +1,386 @@
+#include "hud/keeper/windowkeeper.h"
+
+#include <QWidget>
+
+#ifdef TARNWICK_X11
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointF>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <QVector>
+#include <QWindow>
+#include <QX11Info>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace {
+
+// A shown window not exposed this long after its map request is asked about at the server.
+constexpr int withdrawnLookDelayMs = 400;
+// The second look after a mapping, for a withdrawal or a lost state that comes after the first
+// exposure.
+constexpr int secondLookDelayMs = 500;
+// A window the manager keeps unmapped, or whose stacking state it keeps dropping, on purpose is
+// not pushed without end: so many tries per show asked for.
+constexpr int maxRemaps = 5;
+constexpr int maxStackingRequests = 5;
+
+// Qt's own connection to the X server, to ask it what a window looks like there rather than
+// what Qt has made of the events it got, with the EWMH atoms interned on it. Null off X11.
+xcb_ewmh_connection_t *ewmhConnection()
+{
+    if (!QX11Info::isPlatformX11() || !QX11Info::connection())
+        return nullptr;
+    static xcb_ewmh_connection_t ewmh;
+    static const bool ready = [] {
+        xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(QX11Info::connection(), &ewmh);
+        return xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr) != 0;
+    }();
+    return ready ? &ewmh : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+bool listHolds(const xcb_ewmh_get_atoms_reply_t &list, xcb_atom_t atom)
+{
+    for (uint32_t i = 0; i < list.atoms_len; ++i)
+        if (list.atoms[i] == atom)
+            return true;
+    return false;
+}
+
+// What the X server holds of a window: where its client area lies on the screen, in the
+// server's pixels; whether it is withdrawn (unmapped, and the window manager's WM_STATE gone
+// or withdrawn, so nothing will ever show it); and the stacking states the manager keeps.
+struct serverWindow
+{
+    bool known = false;
+    bool withdrawn = false;
+    bool above = false;
+    bool below = false;
+    QPoint origin;
+};
+
+serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
+{
+    xcb_connection_t *connection = ewmh->connection;
+    static const xcb_atom_t wmState = atomNamed(connection, "WM_STATE");
+
+    serverWindow answer;
+    const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+    const xcb_get_property_cookie_t stateAsked =
+        xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
+    const xcb_get_property_cookie_t netStateAsked = xcb_ewmh_get_wm_state(ewmh, window);
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
+    xcb_get_property_reply_t *state = xcb_get_property_reply(connection, stateAsked, nullptr);
+    xcb_ewmh_get_atoms_reply_t netState;
+    const bool netStateRead = xcb_ewmh_get_wm_state_reply(ewmh, netStateAsked, &netState, nullptr);
+    if (!netStateRead)
+        netState.atoms_len = 0;
+    if (attributes && geometry && state) {
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr);
+        if (origin) {
+            answer.known = true;
+            // WM_STATE's first field: 0 withdrawn, 1 normal, 3 iconic.
+            const bool managed = state->type != XCB_NONE && xcb_get_property_value_length(state) >= 4 &&
+                                 *static_cast<const uint32_t *>(xcb_get_property_value(state)) != 0;
+            answer.withdrawn = attributes->map_state == XCB_MAP_STATE_UNMAPPED && !managed;
+            answer.origin = QPoint(origin->dst_x, origin->dst_y);
+            answer.above = listHolds(netState, ewmh->_NET_WM_STATE_ABOVE);
+            answer.below = listHolds(netState, ewmh->_NET_WM_STATE_BELOW);
+        }
+        free(origin);
+    }
+    if (netStateRead)
+        xcb_ewmh_get_atoms_reply_wipe(&netState);
+    free(attributes);
+    free(geometry);
+    free(state);
+    return answer;
+}
+
+// The windows a window manager has put around a client, from its parent up to the root's child.
+QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t window)
+{
+    QVector<xcb_window_t> frames;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            break;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root)
+            break;
+        frames.append(parent);
+        window = parent;
+    }
+    return frames;
+}
+
+// Whether a window takes pointer input anywhere: its input shape is not empty.
+bool takesInput(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_shape_get_rectangles_reply_t *shape = xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+    const bool takes = !shape || shape->rectangles_len > 0;
+    free(shape);
+    return takes;
+}
+
+// Watches one top-level widget and, after each show asked for outside, compares what the X
+// server shows of it with what the widget has asked for, mending what the fixes wanted cover.
+class keeper : public QObject
+{
+public:
+    keeper(QWidget *window, windowKeeper::fixes wanted) : QObject(window), widget(window), fixes(wanted)
+    {
+        widget->installEventFilter(this);
+        withdrawnLook.setSingleShot(true);
+        withdrawnLook.setInterval(withdrawnLookDelayMs);
+        connect(&withdrawnLook, &QTimer::timeout, this, [this] {
+            const QWindow *window = widget->windowHandle();
+            if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
+                return;
+            xcb_ewmh_connection_t *ewmh = ewmhConnection();
+            if (ewmh && askServer(ewmh, xcb_window_t(window->winId())).withdrawn)
+                mapAgain();
+        });
+        // Once as soon as it shows, the manager having placed it by then, and once more later; by
+        // then the user may be moving the window, so the second look leaves its place alone.
+        firstLook.setSingleShot(true);
+        firstLook.setInterval(0);
+        secondLook.setSingleShot(true);
+        secondLook.setInterval(secondLookDelayMs);
+        connect(&firstLook, &QTimer::timeout, this, [this] { compareWithServer(true); });
+        connect(&secondLook, &QTimer::timeout, this, [this] { compareWithServer(false); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget && event->type() == QEvent::Show) {
+            // The native window exists by the time the widget is told it shows.
+            if (QWindow *window = widget->windowHandle()) {
+                window->installEventFilter(this);
+                if (wants(windowKeeper::frameExtents) &&
+                    widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+                    dropStaleFrameExtents(window);
+            }
+            // Each show asked for outside gets the same few tries.
+            if (!remapping) {
+                remaps = 0;
+                stackingAsked = 0;
+            }
+            mapping = true;
+            if (wants(windowKeeper::remap))
+                withdrawnLook.start();
+        } else if (event->type() == QEvent::Expose && watched == widget->windowHandle()) {
+            QWindow *window = widget->windowHandle();
+            if (!window->isExposed()) {
+                if (wants(windowKeeper::remap) && widget->isVisible())
+                    withdrawnLook.start();
+            } else {
+                withdrawnLook.stop();
+                if (mapping && wants(windowKeeper::inputShape) && clickThrough())
+                    renewInputShape(window);
+                if (mapping) {
+                    firstLook.start();
+                    secondLook.start();
+                }
+                mapping = false;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool wants(windowKeeper::fix fix) const { return fixes.testFlag(fix); }
+    bool clickThrough() const { return widget->windowFlags().testFlag(Qt::WindowTransparentForInput); }
+
+    void compareWithServer(bool place)
+    {
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
+            return;
+        // The window that stands now: Qt replaces it after some flag changes.
+        const auto id = xcb_window_t(window->winId());
+        const serverWindow shown = askServer(ewmh, id);
+        if (!shown.known)
+            return;
+        if (shown.withdrawn) {
+            if (wants(windowKeeper::remap))
+                mapAgain();
+            return;
+        }
+        if (place && wants(windowKeeper::place))
+            correctPlace(window, shown.origin);
+        if (wants(windowKeeper::stacking))
+            keepStacking(window, shown);
+        if (wants(windowKeeper::inputShape))
+            keepFramesThrough(ewmh->connection, id);
+    }
+
+    // Click-through is an empty input shape on the native window. Openbox follows a change of a
+    // client's input shape but takes none at mapping, so its frame goes on taking every click, and
+    // Qt sets the shape while the window is unmapped (setWindowFlags hides it). When Qt replaces
+    // the native window after a change of the stay-on-top or stay-on-bottom hint, the replacement
+    // gets no shape at all. So once a click-through window is mapped and exposed, its shape is
+    // set anew, through the normal state, so that Qt writes the empty shape once more.
+    void renewInputShape(QWindow *window)
+    {
+        const Qt::WindowFlags flags = window->flags();
+        window->setFlags(flags & ~Qt::WindowTransparentForInput);
+        window->setFlags(flags | Qt::WindowTransparentForInput);
+    }
+
+    // Qt reads a window's position when the first ConfigureNotify arrives; when that falls
+    // between the manager reparenting the window into its frame and moving the frame into place
+    // (openbox, icewm after a flag change), Qt takes the frame's first corner for the window's
+    // place and nothing corrects it: menus then open away from their buttons and the wrong place
+    // is saved. So once mapped, the place is asked of the server and, where Qt has it wrong, set
+    // to where the window stands, which makes the manager confirm it.
+    // The server counts device pixels, the widget device-independent ones; Qt keeps a screen's
+    // corner the same in both and scales from there.
+    void correctPlace(QWindow *window, QPoint serverOrigin)
+    {
+        const QScreen *screen = window->screen();
+        const qreal ratio = screen ? window->devicePixelRatio() : 1.0;
+        const QPointF corner = screen ? QPointF(screen->geometry().topLeft()) : QPointF();
+        const QRect geometry = widget->geometry();
+        const QPointF expected = corner + (QPointF(geometry.topLeft()) - corner) * ratio;
+        // Rounding between the two units moves a place by less than a device-independent pixel.
+        if (qAbs(expected.x() - serverOrigin.x()) < ratio + 0.5 &&
+            qAbs(expected.y() - serverOrigin.y()) < ratio + 0.5)
+            return;
+        const QPointF origin = corner + (QPointF(serverOrigin) - corner) / ratio;
+        widget->setGeometry(QRect(origin.toPoint(), geometry.size()));
+    }
+
+    // A quick hide and show (each flag change does one) can race the manager's clean-up of the
+    // first mapping, which then drops the stay-on-top or stay-on-bottom state Qt had set for the
+    // second (openbox, xfwm4); the same state is lost when a frame is taken off. A state the
+    // server has lost is asked for again, through a flag change, since Qt asks the manager for a
+    // state only when the flag changes.
+    void keepStacking(QWindow *window, const serverWindow &shown)
+    {
+        const Qt::WindowFlags flags = window->flags();
+        Qt::WindowFlags lost;
+        if (flags.testFlag(Qt::WindowStaysOnTopHint) && !shown.above)
+            lost = Qt::WindowStaysOnTopHint;
+        else if (flags.testFlag(Qt::WindowStaysOnBottomHint) && !shown.below)
+            lost = Qt::WindowStaysOnBottomHint;
+        else
+            return;
+        if (stackingAsked++ >= maxStackingRequests)
+            return;
+        window->setFlags(flags & ~lost);
+        window->setFlags(flags);
+    }
+
+    // Some managers (xfwm4, metacity) copy no input shape onto the frame they put around a
+    // client: where the server shows such a frame taking input around a click-through client,
+    // the frame is given the client's empty shape, and its own back once the window takes input
+    // again.
+    void keepFramesThrough(xcb_connection_t *connection, xcb_window_t id)
+    {
+        const QVector<xcb_window_t> frames = framesAround(connection, id);
+        const bool through = clickThrough() && !takesInput(connection, id);
+        for (xcb_window_t frame : frames) {
+            if (through && takesInput(connection, frame)) {
+                xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                     XCB_CLIP_ORDERING_UNSORTED, frame, 0, 0, 0, nullptr);
+                shapedFrames.insert(frame);
+            } else if (!through && shapedFrames.remove(frame)) {
+                xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0,
+                               XCB_PIXMAP_NONE);
+            }
+        }
+        xcb_flush(connection);
+    }
+
+    // Metacity leaves the extents of the frame it had put around a window on it when it maps it
+    // again without one; Qt then takes the frame as still there, and the window's place as off by
+    // it. Dropped before the window is mapped, the extents are those the manager sets anew, or
+    // none.
+    void dropStaleFrameExtents(QWindow *window)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!ewmh)
+            return;
+        const auto id = xcb_window_t(window->winId());
+        xcb_ewmh_get_extents_reply_t extents;
+        if (xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents, nullptr) &&
+            (extents.left || extents.right || extents.top || extents.bottom)) {
+            xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
+            xcb_flush(ewmh->connection);
+        }
+    }
+
+    // Hidden and shown again before the window manager has taken the first mapping (the setters
+    // do that several times in a row at start-up), the window can be withdrawn for good: the
+    // manager (openbox, icewm) drops the second map request as one for a window already unmapped.
+    // A shown window that the server holds withdrawn is therefore mapped once more. A window the
+    // manager unmapped itself (another virtual desktop, say) keeps its WM_STATE and is left alone.
+    void mapAgain()
+    {
+        if (remaps++ < maxRemaps) {
+            remapping = true;
+            widget->hide();
+            widget->show();
+            remapping = false;
+        }
+    }
+
+    QWidget *widget;
+    const windowKeeper::fixes fixes;
+    QTimer withdrawnLook;
+    QTimer firstLook;
+    QTimer secondLook;
+    QSet<xcb_window_t> shapedFrames;
+    int remaps = 0;
+    int stackingAsked = 0;
+    bool remapping = false;
+    bool mapping = false;
+};
+
+} // namespace
+
+void windowKeeper::attach(QWidget *window, fixes wanted)
+{
+    if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
+        new keeper(window, wanted);
+}
+
+bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
+{
+    return window->isMinimized();
+}
+
+#else
+
+void windowKeeper::attach(QWidget *, fixes) {}
+
+bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
+{
+    return window->isMinimized();
+}
+
+#endif

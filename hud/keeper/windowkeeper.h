@@ -1,0 +1,42 @@
+#ifndef WINDOWKEEPER_H
+#define WINDOWKEEPER_H
+
+#include <QFlags>
+
+class QWidget;
+
+// Mends what some X11 window managers do to a top-level window, as the X server shows it.
+// Each fix answers one fault of one or more managers and acts only where the server shows that
+// fault; off X11 nothing is attached.
+class windowKeeper
+{
+public:
+    enum fix {
+        // Qt's idea of where the window stands, against where the server has it.
+        place = 0x1,
+        // A stay-on-top or stay-on-bottom state the manager lost.
+        stacking = 0x2,
+        // A shown window the server holds withdrawn for good.
+        remap = 0x4,
+        // Click-through: the empty input shape, on the window and on the frame put around it.
+        inputShape = 0x8,
+        // Frame extents a manager left on a window it maps again without a frame.
+        frameExtents = 0x10,
+    };
+    Q_DECLARE_FLAGS(fixes, fix)
+
+    static constexpr fixes overlayFixes = fixes(place | stacking | remap | inputShape | frameExtents);
+    static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents);
+
+    // Attaches the fixes to a top-level widget, which owns what is attached.
+    static void attach(QWidget *window, fixes wanted);
+
+    // Whether the window is minimised on the desktop that is shown. Qt reports a window
+    // minimised on its IconicState alone, which managers also give every window of a desktop not
+    // shown; it is the desktop switch, not a minimise, that took it away then.
+    static bool minimisedOnShownDesktop(const QWidget *window);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(windowKeeper::fixes)
+
+#endif
