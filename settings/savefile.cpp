@@ -97,5 +97,9 @@ bool saveFile::commit(bool written)
         keepOwnerAndMode(file.handle(), old);
     if (file.write(bytes) != bytes.size())
         file.cancelWriting();
-    return file.commit();
+    if (file.commit())
+        return true;
+    // A folder with the sticky bit (as /tmp) keeps another user's file from being replaced,
+    // though it may be written. QSaveFile has removed its own file by now.
+    return file.error() == QFileDevice::RenameError && writeInPlace(target, bytes);
 }

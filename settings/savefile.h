@@ -11,7 +11,8 @@ class QTextStream;
 // only on commit(): it goes to a file beside the old one that is moved into place only when every
 // write succeeded, so a full disk leaves the previous file as it was. A symlink stays a symlink
 // (its target is replaced), and the file keeps its mode and, where the process may set them, its
-// owner and group. Where the folder takes no new file but the file itself may be written, the
+// owner and group. Where the folder takes no new file, or refuses to have the file replaced (a
+// folder with the sticky bit and another user's file), but the file itself may be written, the
 // file is written in place once it holds the room for all of the new content.
 //
 //     saveFile file(path);

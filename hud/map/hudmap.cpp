@@ -31,6 +31,8 @@ hudMap::hudMap(QWidget *parent) : hudWindow(parent), ui(new Ui::hudMap)
 {
     ui->setupUi(this);
     map = new mapScene(ui->grphMap);
+    // The scene has loaded the first map at its own scale and offset; a drag must go on from there.
+    refreshBackgroundSliders();
     for (const QString &name : qAsConst(map->mapList))
         ui->cmbMapList->addItem(name);
 

@@ -50,6 +50,31 @@ bool isDrawableSize(const QSize &size)
            qint64(size.width()) * size.height() <= maxPixels;
 }
 
+// Whether `t` draws a pixel smaller than one pixel of the device along either axis.
+bool shrinks(const QTransform &t)
+{
+    return std::hypot(t.m11(), t.m12()) < 1 || std::hypot(t.m21(), t.m22()) < 1;
+}
+
+// A shrunk background is a copy drawn at its own size, where sampling is exact and keeps its
+// pixels sharp. The view's zoom may shrink it again, and sampling then drops its thin lines, so
+// the painter interpolates whenever it is drawn smaller; the copy itself stays as it is.
+class backgroundPixmapItem : public QGraphicsPixmapItem
+{
+public:
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (transformationMode() == Qt::SmoothTransformation || !shrinks(painter->deviceTransform())) {
+            QGraphicsPixmapItem::paint(painter, option, widget);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawPixmap(offset(), pixmap());
+        painter->restore();
+    }
+};
+
 } // namespace
 
 int mapScene::truncateToInt(double d)
@@ -468,7 +493,7 @@ void mapScene::applyBackgroundScale()
 
 void mapScene::createBackground()
 {
-    backgroundItem = new QGraphicsPixmapItem();
+    backgroundItem = new backgroundPixmapItem();
     applyBackgroundScale();
     backgroundItem->setPos(offsetX, offsetY);
     backgroundItem->setZValue(-5000);

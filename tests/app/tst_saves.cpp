@@ -1,5 +1,6 @@
 // Every file the program writes is saved whole or not at all, also where the folder takes no
-// new file, through a symlink and with the file's own owner, group and permissions.
+// new file or keeps another user's file from being replaced, through a symlink and with the
+// file's own owner, group and permissions.
 
 #include <QGraphicsView>
 #include <QListWidget>
@@ -34,7 +35,7 @@ struct writer
 };
 using writerFactory = std::function<writer(const workingFolder &)>;
 
-enum class edge { cutShort, lockedFolder, lockedFolderFull, symlink, permissions, owner };
+enum class edge { cutShort, lockedFolder, lockedFolderFull, stickyFolder, symlink, permissions, owner };
 
 QString exportAnswer(QWidget *, const QString &, const QString &, const QString &)
 {
@@ -98,13 +99,20 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Runs `work` in a child process as an ordinary user, for whom `folder` takes no new file;
-// permissions do not bind root, which the tests may run as. Answers the child's exit code.
-int runAsOrdinaryUser(const std::function<void()> &work, const QString &folder, uid_t uid, gid_t gid)
+// Runs `work` in a child process as an ordinary user, once `folder` is seen to take a new file
+// from that user (`takesNewFile`) or to refuse one; permissions do not bind root, which the
+// tests may run as. Answers the child's exit code.
+int runAsOrdinaryUser(const std::function<void()> &work, const QString &folder, bool takesNewFile, uid_t uid,
+                      gid_t gid)
 {
     return runAs({uid, gid, {}}, [&] {
-        if (!refusesNewFile(folder))
+        if (takesNewFile) {
+            const QString probe = folder + "/probe";
+            if (!QFile(probe).open(QIODevice::WriteOnly) || !QFile::remove(probe))
+                return 11;
+        } else if (!refusesNewFile(folder)) {
             return 11;
+        }
         work();
         return 0;
     });
@@ -144,6 +152,7 @@ void tst_saves::save_data()
         {"write fails part way", edge::cutShort},
         {"folder takes no new file", edge::lockedFolder},
         {"folder takes no new file, no room", edge::lockedFolderFull},
+        {"sticky folder, another user's file", edge::stickyFolder},
         {"through a symlink", edge::symlink},
         {"permissions", edge::permissions},
         {"owner and group", edge::owner}};
@@ -203,14 +212,15 @@ void tst_saves::save()
         return;
     }
     case edge::lockedFolder:
-    case edge::lockedFolderFull: {
+    case edge::lockedFolderFull:
+    case edge::stickyFolder: {
         // What the writer writes where nothing is in the way.
         w.save();
         const QByteArray whole = folder.read(w.file);
         QVERIFY(whole.contains(w.marker));
         folder.write(QDir(folder.path()).relativeFilePath(real), previous);
 
-        const std::function<void()> save = at == edge::lockedFolder ? w.save : [&w] {
+        const std::function<void()> save = at != edge::lockedFolderFull ? w.save : [&w] {
             // As on a full disk, the file has no room to grow.
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit small{};
@@ -220,14 +230,23 @@ void tst_saves::save()
             w.save();
         };
         // The file is the user's; its folder, and the folders above it here, are root's and
-        // only readable for others.
+        // only readable for others. A sticky folder takes anyone's new file, and the file, open to
+        // all for writing, is another user's.
         for (QString dir = realFolder; dir.startsWith(folder.path()); dir = QFileInfo(dir).absolutePath()) {
             QCOMPARE(chown(QFile::encodeName(dir).constData(), 0, 0), 0);
             QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
         }
-        QCOMPARE(chown(QFile::encodeName(real).constData(), uid, gid), 0);
-        QCOMPARE(runAsOrdinaryUser(save, realFolder, uid, gid), 0);
-        QCOMPARE(folder.read(w.file), at == edge::lockedFolder ? whole : previous);
+        const bool sticky = at == edge::stickyFolder;
+        if (sticky) {
+            const passwd *daemon = getpwnam("daemon");
+            QCOMPARE(chown(QFile::encodeName(real).constData(), daemon ? daemon->pw_uid : 1, 0), 0);
+            QCOMPARE(chmod(QFile::encodeName(real).constData(), 0666), 0);
+            QCOMPARE(chmod(QFile::encodeName(realFolder).constData(), 01777), 0);
+        } else {
+            QCOMPARE(chown(QFile::encodeName(real).constData(), uid, gid), 0);
+        }
+        QCOMPARE(runAsOrdinaryUser(save, realFolder, sticky, uid, gid), 0);
+        QCOMPARE(folder.read(w.file), at != edge::lockedFolderFull ? whole : previous);
         QCOMPARE(entries(realFolder), before);
         return;
     }

@@ -74,6 +74,12 @@ struct mapOverlayFixture
         folder.write("maps/Alpha.csv", "Alpha,AlphaFile,0,1,1,-500,-500\nAlphaPoint,0,0,0\n");
         folder.write("maps/Beta.csv", "Beta,BetaFile,180,2,2,-1200,30\nBetaPoint,0,0,0\n");
         folder.write("maps/Mislabelled.csv", "Renamed,RenamedFile,0,1,1,0,0\nRenamedPoint,0,0,0\n");
+        restart();
+    }
+
+    // A new overlay on the folder as it is now, as at the program's start.
+    void restart()
+    {
         overlay = std::make_unique<hudMap>();
         scene = child<QGraphicsView>("grphMap")->scene();
     }
@@ -117,6 +123,8 @@ private slots:
     void trackPlayer();
     void mislabelledMapReloadsEveryTick();
     void reloadAfterBlankMap();
+    void slidersShowTheFirstMap_data();
+    void slidersShowTheFirstMap();
     void slidersFollowTheMap();
     void draggingSlidersEditsBackground();
     void shrunkBackgroundKeepsItsLines_data();
@@ -338,6 +346,41 @@ void TestHudMap::reloadAfterBlankMap()
     QCOMPARE(f.child<QSlider>("sldBackgroundX")->value(), -800);
 }
 
+void TestHudMap::slidersShowTheFirstMap_data()
+{
+    QTest::addColumn<QByteArray>("background"); // scales and offsets in the first map's header
+    QTest::addColumn<QList<int>>("shown");      // scale x, scale y, x and y on the sliders
+    QTest::addColumn<QRectF>("drawn");          // the background in the scene
+
+    QTest::newRow("within the ranges")
+        << QByteArray("2.5,1.5,120,-40") << QList<int>{250, 150, 120, -40} << QRectF(120, -40, 2500, 1500);
+    // A slider shows its range's end; the background keeps the map's own value.
+    QTest::newRow("beyond the ranges") << QByteArray("12,0.5,-1200,900") << QList<int>{1000, 50, -800, 800}
+                                       << QRectF(-1200, 900, 12000, 500);
+}
+
+void TestHudMap::slidersShowTheFirstMap()
+{
+    QFETCH(QByteArray, background);
+    QFETCH(QList<int>, shown);
+    QFETCH(QRectF, drawn);
+
+    mapOverlayFixture f;
+    f.folder.write("maps/Alpha.csv", "Alpha,AlphaFile,0," + background + "\nAlphaPoint,0,0,0\n");
+    f.restart();
+    QSlider *scaleX = f.child<QSlider>("sldBackgroundScaleX");
+    QSlider *scaleY = f.child<QSlider>("sldBackgroundScaleY");
+    const QList<int> values{scaleX->value(), scaleY->value(), f.child<QSlider>("sldBackgroundX")->value(),
+                            f.child<QSlider>("sldBackgroundY")->value()};
+    QCOMPARE(values, shown);
+    QCOMPARE(f.background()->sceneBoundingRect(), drawn);
+
+    // The first drag goes on from the map's scale instead of jumping back to 100 %.
+    drag(scaleY, scaleY->value() + 10);
+    QCOMPARE(f.background()->sceneBoundingRect(),
+             QRectF(drawn.topLeft(), QSizeF(drawn.width(), 10 * (shown[1] + 10))));
+}
+
 void TestHudMap::slidersFollowTheMap()
 {
     mapOverlayFixture f;
@@ -345,9 +388,6 @@ void TestHudMap::slidersFollowTheMap()
     QSlider *y = f.child<QSlider>("sldBackgroundY");
     QSlider *scaleX = f.child<QSlider>("sldBackgroundScaleX");
     QSlider *scaleY = f.child<QSlider>("sldBackgroundScaleY");
-    // The form's values until a map change refreshes them.
-    QCOMPARE(scaleX->value(), 100);
-    QCOMPARE(x->value(), 0);
 
     f.overlay->setTrackPlayer(true);
     f.tick(playerXml("Nowhere", "NowhereFile", 0, 0, 0));

@@ -50,11 +50,38 @@ private slots:
     void largeBackgroundAtHighScale();
     void shrunkBackgroundKeepsItsLines_data();
     void shrunkBackgroundKeepsItsLines();
+    void zoomedOutBackgroundKeepsItsLines_data();
+    void zoomedOutBackgroundKeepsItsLines();
 };
 
 namespace {
 
 const char baseMap[] = "Base,BaseFile,0,2,3,10,20\nBasePoint,1,2,3\n";
+
+// White, with `count` upright black lines one pixel wide, `spacing` apart.
+QImage uprightLines(int count, int spacing, int height)
+{
+    QImage image(count * spacing, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < height; ++y)
+            image.setPixel(i * spacing + spacing / 2, y, qRgb(0, 0, 0));
+    return image;
+}
+
+// The lines that `row` of `shown` crosses between `from` and `to`: runs of pixels that are not
+// white, a few grey levels of blur aside.
+int linesCrossed(const QImage &shown, int row, int from, int to)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int x = qMax(from, 0); x < qMin(to, shown.width()); ++x) {
+        const bool dark = qGray(shown.pixel(x, row)) < 255 - fewGreyLevels;
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -825,6 +852,64 @@ void TestMapScene::shrunkBackgroundKeepsItsLines()
     const int written = savedDistance(saved, map.scene, expected, offset);
     QVERIFY2(written >= 0 && written <= tolerance,
              qPrintable(QString("saved %1 grey levels off").arg(written)));
+}
+
+void TestMapScene::zoomedOutBackgroundKeepsItsLines_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("zoomIns");
+    QTest::addColumn<int>("zoomOuts");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("47 %, view at 0.768") << 47 << 1 << 2 << 40;
+    QTest::newRow("30 %, view at 0.64") << 30 << 0 << 2 << 42;
+    QTest::newRow("47 %, view zoomed in and out") << 47 << 1 << 1 << 40;
+    QTest::newRow("47 %, view at 1.44") << 47 << 2 << 0 << 40;
+    // Drawn through the item's own transform.
+    QTest::newRow("200 %, view at 0.64") << 200 << 0 << 2 << 40;
+}
+
+void TestMapScene::zoomedOutBackgroundKeepsItsLines()
+{
+    QFETCH(int, percent);
+    QFETCH(int, zoomIns);
+    QFETCH(int, zoomOuts);
+    QFETCH(int, count);
+
+    workingFolder folder;
+    writeMapIcons(folder);
+    const QImage image = uprightLines(count, 25, 80);
+    image.save(folder.filePath("icons/Lines-background.png"));
+    const QByteArray scale = QByteArray::number(percent / 100.0);
+    folder.write("maps/Lines.csv", "Lines,L,0," + scale + "," + scale + ",20,20\n");
+    QGraphicsView view;
+    mapScene map(&view);
+    const QString savedPath = folder.filePath("icons/Lines-background.png");
+    map.saveBackgroundImage();
+    const QImage savedBefore(savedPath);
+    const qint64 copy = map.backgroundItem->pixmap().cacheKey();
+
+    for (int i = 0; i < zoomIns; ++i)
+        map.zoomIn();
+    for (int i = 0; i < zoomOuts; ++i)
+        map.zoomOut();
+    const QRectF drawn = map.backgroundItem->sceneBoundingRect();
+    view.resize((view.transform().mapRect(map.scene->sceneRect()).size() + QSizeF(40, 40)).toSize());
+    const QImage shown = view.viewport()->grab().toImage();
+    const QPoint left = view.mapFromScene(QPointF(drawn.left(), drawn.center().y()));
+    const QPoint right = view.mapFromScene(drawn.topRight());
+    QCOMPARE(linesCrossed(shown, left.y(), left.x(), right.x()), count);
+    // The zoom makes no copy of its own.
+    QCOMPARE(map.backgroundItem->pixmap().cacheKey(), copy);
+
+    // "Save Image" paints at the scene's size, whatever the view's zoom.
+    map.saveBackgroundImage();
+    const QImage saved(savedPath);
+    QCOMPARE(saved, savedBefore);
+    const QPointF origin = map.scene->sceneRect().topLeft();
+    QCOMPARE(linesCrossed(saved, int(drawn.center().y() - origin.y()), int(drawn.left() - origin.x()),
+                          int(drawn.right() - origin.x())),
+             count);
 }
 
 QTEST_MAIN(TestMapScene)

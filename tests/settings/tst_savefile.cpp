@@ -1,11 +1,13 @@
 // The save helper replaces a file whole or not at all on both of its ways: a new file moved into
-// place, and the file written over in place where the folder takes no new file.
+// place, and the file written over in place where the folder takes no new file or refuses to
+// have the file replaced.
 
 #include <QtTest>
 
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,14 +23,34 @@
 namespace {
 
 // Open: the saving process may add a file to the folder. Locked: the folder is root's and only
-// readable for others, the file is nobody's, and nobody saves it.
-enum class folder { open, locked };
+// readable for others, the file is nobody's, and nobody saves it. Sticky: a folder like /tmp,
+// which takes nobody's new file but keeps a file of another user, open to all for writing, from
+// being replaced by it.
+enum class folder { open, locked, sticky };
 enum class room { fileSizeLimit, fullDisk };
 
 gid_t gamesGroup()
 {
     const group *g = getgrnam("games");
     return g ? g->gr_gid : 60;
+}
+
+// Neither root nor nobody: the owner of the file in a sticky folder.
+account daemonUser()
+{
+    const passwd *p = getpwnam("daemon");
+    return {p ? p->pw_uid : 1, p ? p->pw_gid : 1, {}};
+}
+
+// Whether `folder` takes a new file from this process; the probe goes again.
+bool takesNewFile(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/probe");
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd == -1)
+        return false;
+    ::close(fd);
+    return unlink(probe.constData()) == 0;
 }
 
 QByteArray repeated(const QByteArray &line, int count)
@@ -71,22 +93,35 @@ QString placeFile(const QString &dir, folder kind, const QByteArray &old)
     if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size())
         return QString();
     f.close();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folderName = QFile::encodeName(dir);
     if (kind == folder::locked) {
         const account user = nobodyUser();
-        if (chown(QFile::encodeName(path).constData(), user.uid, user.gid) != 0 ||
-            chmod(QFile::encodeName(dir).constData(), 0755) != 0)
+        if (chown(file.constData(), user.uid, user.gid) != 0 || chmod(folderName.constData(), 0755) != 0)
+            return QString();
+    }
+    if (kind == folder::sticky) {
+        const account owner = daemonUser();
+        if (chown(file.constData(), owner.uid, owner.gid) != 0 || chmod(file.constData(), 0666) != 0 ||
+            chmod(folderName.constData(), 01777) != 0)
             return QString();
     }
     return path;
 }
 
-// Runs `work` as a save in a folder of `kind` runs; without a folder that refuses a new file the
-// locked case would prove nothing.
+// Runs `work` as a save in a folder of `kind` runs. The locked case proves nothing in a folder
+// that takes a new file, the sticky one nothing in a folder that does not.
 int saveIn(folder kind, const QString &dir, const std::function<int()> &work)
 {
-    if (kind == folder::open)
+    switch (kind) {
+    case folder::open:
         return work();
-    return runAs(nobodyUser(), [&] { return refusesNewFile(dir) ? work() : 11; });
+    case folder::locked:
+        return runAs(nobodyUser(), [&] { return refusesNewFile(dir) ? work() : 11; });
+    case folder::sticky:
+        return runAs(nobodyUser(), [&] { return takesNewFile(dir) ? work() : 11; });
+    }
+    return 12;
 }
 
 // Writes that would take a file past `bytes` fail, as they would on a full disk.
@@ -185,6 +220,7 @@ void tst_saveFile::landsWhole_data()
     for (const auto &c : contents) {
         QTest::addRow("new file beside, %s", c.first) << folder::open << c.second;
         QTest::addRow("folder takes no new file, %s", c.first) << folder::locked << c.second;
+        QTest::addRow("sticky folder, another user's file, %s", c.first) << folder::sticky << c.second;
     }
 }
 
@@ -197,11 +233,13 @@ void tst_saveFile::landsWhole()
     const QString path = placeFile(wf.path(), kind, oldContent);
     QVERIFY(!path.isEmpty());
     const QStringList before = entries(wf.path());
-    const mode_t mode = statOf(path).st_mode;
+    const struct stat old = statOf(path);
 
     QCOMPARE(saveIn(kind, wf.path(), [&] { return save(path, fresh) ? 0 : 1; }), 0);
     QCOMPARE(readAll(path), fresh);
-    QCOMPARE(statOf(path).st_mode, mode);
+    const struct stat now = statOf(path);
+    QCOMPARE(now.st_mode, old.st_mode);
+    QCOMPARE(now.st_uid, old.st_uid);
     QCOMPARE(entries(wf.path()), before);
 }
 
@@ -220,6 +258,9 @@ void tst_saveFile::noRoomKeepsOldFile_data()
     QTest::newRow("full disk, new file beside") << folder::open << room::fullDisk << longer << false;
     QTest::newRow("full disk, folder takes no new file")
         << folder::locked << room::fullDisk << longer << false;
+    QTest::newRow("file size limit, sticky folder")
+        << folder::sticky << room::fileSizeLimit << longer << false;
+    QTest::newRow("full disk, sticky folder") << folder::sticky << room::fullDisk << longer << false;
     // In place, content that fits in the old file's room needs none beyond it.
     QTest::newRow("full disk, folder takes no new file, shorter")
         << folder::locked << room::fullDisk << QByteArray("a new line\n") << true;
@@ -266,6 +307,8 @@ void tst_saveFile::nothingWrittenBeforeCommit_data()
     QTest::newRow("new file beside, committed as failed") << folder::open << true;
     QTest::newRow("folder takes no new file, never committed") << folder::locked << false;
     QTest::newRow("folder takes no new file, committed as failed") << folder::locked << true;
+    QTest::newRow("sticky folder, never committed") << folder::sticky << false;
+    QTest::newRow("sticky folder, committed as failed") << folder::sticky << true;
 }
 
 void tst_saveFile::nothingWrittenBeforeCommit()
