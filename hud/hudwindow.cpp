@@ -541,6 +541,20 @@ void hudWindow::keepPlaceOnServer(QWidget *window)
         new nativeWindowKeeper(window, nullptr);
 }
 
+bool hudWindow::seeThroughShows()
+{
+    return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
+}
+
+bool hudWindow::compositorChanged(bool visible, bool seeThrough)
+{
+    if (!visible || isVisible() || seeThroughShows() == seeThrough)
+        return false;
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    return true;
+}
+
 void hudWindow::hideForMinimize()
 {
     if (!isVisible())

@@ -46,6 +46,9 @@ public:
     // On X11, keeps where a top-level window other than an overlay believes it stands, and its
     // stay-on-top or stay-on-bottom state, in line with the X server, as every overlay does.
     static void keepPlaceOnServer(QWidget *window);
+    // Whether the clear pixels of a translucent window show what lies beneath. On X11 only a
+    // compositing manager shows them; without one the server shows them black.
+    static bool seeThroughShows();
 
     void hideForMinimize();
     void restoreAfterMinimize();
@@ -54,6 +57,12 @@ public:
     virtual void showHelp(QPoint pos);
 
 protected:
+    // For an overlay built one way where it shows through and another way where it does not:
+    // answers, as it is about to show, whether a compositor has started or stopped since it was
+    // built for `seeThrough`. The native window's visual is fixed when it is made, so then that
+    // window is dropped here, to be made anew as the overlay shows.
+    bool compositorChanged(bool visible, bool seeThrough);
+
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
