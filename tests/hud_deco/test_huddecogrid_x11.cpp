@@ -208,8 +208,6 @@ void test_huddecogrid_x11::followsCompositor()
     xtest::clickCatcher catcher(catcherGeometry);
     QVERIFY(catcher.showBelowAll());
     QVERIFY(catcher.spendFirstClick(catcherGeometry.topLeft() + QPoint(5, 5)));
-    hudDecoGrid grid;
-    QVERIFY(xtest::showAndWait(&grid));
 
     QProcess compositor;
     const auto stop = qScopeGuard([&compositor] {
@@ -218,23 +216,37 @@ void test_huddecogrid_x11::followsCompositor()
             compositor.kill();
         compositor.waitForFinished(3000);
     });
+    const auto startCompositor = [&] {
+        compositor.start(picom, {QStringLiteral("--backend"), QStringLiteral("xrender")});
+        return compositor.waitForStarted() &&
+               xtest::waitFor([] { return QX11Info::isCompositingManagerRunning(); }, 10000);
+    };
+
+    // Made while a compositor runs, so that it must take its shape when the compositor stops:
+    // made without one, a grid that never followed would pass, since a compositor shows the
+    // shaped grid just as it shows the see-through one.
+    QVERIFY(startCompositor());
+    hudDecoGrid grid;
+    QVERIFY(xtest::showAndWait(&grid));
+    checkGrid(grid, catcher, true, "compositor-running");
+    if (QTest::currentTestFailed())
+        return;
+
     const auto showAgain = [&](bool seeThrough, const QString &shot) {
-        QVERIFY(xtest::waitFor([&] { return QX11Info::isCompositingManagerRunning() == seeThrough; }, 10000));
         grid.hide();
         xtest::settle();
         QVERIFY(xtest::showAndWait(&grid));
         checkGrid(grid, catcher, seeThrough, shot);
     };
-
-    compositor.start(picom, {QStringLiteral("--backend"), QStringLiteral("xrender")});
-    QVERIFY(compositor.waitForStarted());
-    showAgain(true, "compositor-started");
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    QVERIFY(xtest::waitFor([] { return !QX11Info::isCompositingManagerRunning(); }, 10000));
+    showAgain(false, "compositor-stopped");
     if (QTest::currentTestFailed())
         return;
 
-    compositor.terminate();
-    QVERIFY(compositor.waitForFinished(5000));
-    showAgain(false, "compositor-stopped");
+    QVERIFY(startCompositor());
+    showAgain(true, "compositor-started");
 }
 
 QTEST_MAIN(test_huddecogrid_x11)
