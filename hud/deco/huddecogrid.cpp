@@ -92,8 +92,9 @@ QRegion hudDecoGrid::paintedRegion()
     return opaqueRegion(painted);
 }
 
-QRegion hudDecoGrid::opaqueRegion(const QImage &image)
+QRegion hudDecoGrid::opaqueRegion(const QImage &source)
 {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Rows alike are joined into one band of rectangles. One rectangle per run of each row would
     // make the shape of a full-screen grid a request too large for the X server, and the program
     // would lose its connection.
