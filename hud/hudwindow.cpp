@@ -12,6 +12,7 @@
 #include <QRegExp>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QX11Info>
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,20 @@ qreal hudWindow::storedOpacity(float field)
     // The middle of the step, which Qt cuts down to the step itself.
     const qreal step = std::floor(qreal(field) * 255 + 0.001);
     return qBound(qreal(0), (step + 0.5) / 255, qreal(1));
+}
+
+bool hudWindow::seeThroughShows()
+{
+    return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
+}
+
+bool hudWindow::compositorChanged(bool visible, bool seeThrough)
+{
+    if (!visible || isVisible() || seeThroughShows() == seeThrough)
+        return false;
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    return true;
 }
 
 void hudWindow::hideForMinimize()

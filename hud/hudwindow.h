@@ -43,6 +43,9 @@ public:
     // off what lies between; a step written with six digits can read back a hair below itself,
     // and would lose a step at every run.
     static qreal storedOpacity(float field);
+    // Whether the clear pixels of a translucent window show what lies beneath. On X11 only a
+    // compositing manager shows them; without one the server shows them black.
+    static bool seeThroughShows();
 
     void hideForMinimize();
     void restoreAfterMinimize();
@@ -51,6 +54,12 @@ public:
     virtual void showHelp(QPoint pos);
 
 protected:
+    // For an overlay built one way where it shows through and another way where it does not:
+    // answers, as it is about to show, whether a compositor has started or stopped since it was
+    // built for `seeThrough`. The native window's visual is fixed when it is made, so then that
+    // window is dropped here, to be made anew as the overlay shows.
+    bool compositorChanged(bool visible, bool seeThrough);
+
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

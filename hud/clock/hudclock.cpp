@@ -20,7 +20,6 @@
 #include <QSoundEffect>
 #include <QTimeZone>
 #include <QUrl>
-#include <QX11Info>
 
 namespace {
 
@@ -40,13 +39,6 @@ QString eventsFolder()
     return QDir::currentPath() + QStringLiteral("/events/");
 }
 
-// Without a compositing manager the X server shows the clear pixels of a translucent window as
-// black, and the clock's text is black.
-bool seeThroughShows()
-{
-    return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
-}
-
 } // namespace
 
 hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager *notifications)
@@ -57,6 +49,7 @@ hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager
 
     ui->setupUi(this);
     ui->lblClock->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));
+    // Clear where no compositor shows it, the clock's black text would stand on black.
     setSeeThrough(seeThroughShows());
 
     // Runs whether shown or hidden, so warnings and alarms go on behind a minimised window.
@@ -95,13 +88,8 @@ hudClock::~hudClock()
 
 void hudClock::setVisible(bool visible)
 {
-    // A compositor may have started or stopped since the window was made. Its visual is fixed
-    // when it is made, so the window is made anew, as it shows.
-    if (visible && !isVisible() && seeThroughShows() != seeThrough) {
-        if (testAttribute(Qt::WA_WState_Created))
-            destroy();
+    if (compositorChanged(visible, seeThrough))
         setSeeThrough(!seeThrough);
-    }
     hudWindow::setVisible(visible);
 }
 

@@ -4,6 +4,8 @@
 #include "hud/hudwindow.h"
 
 class QGraphicsScene;
+class QImage;
+class QRegion;
 class QGraphicsView;
 
 namespace Ui {
@@ -21,11 +23,21 @@ public:
 
     // Lines every 25 pixels over width x height, red where the coordinate is a multiple of 125.
     static void addGridLines(QGraphicsScene *target, int width, int height);
+    // The pixels of an image that are at least half opaque, in as few rectangles as bands allow.
+    static QRegion opaqueRegion(const QImage &image);
+
+    // Where no compositor shows it through, the window is shaped to its lines; checked each time
+    // it shows.
+    void setVisible(bool visible) override;
 
 private:
+    void setSeeThrough(bool on);
+    QRegion paintedRegion();
+
     Ui::hudDecoGrid *ui;
     QGraphicsView *view;
     QGraphicsScene *scene;
+    bool seeThrough;
 };
 
 #endif

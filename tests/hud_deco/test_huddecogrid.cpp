@@ -5,7 +5,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private slots:
     void lines_data();
     void lines();
     void window();
+    void opaqueRegion_data();
+    void opaqueRegion();
     void toolsForm();
 };
 
@@ -147,6 +151,40 @@ void testHudDecoGrid::window()
     grid.restoreAfterMinimize();
     QVERIFY(grid.isVisible());
     QVERIFY(grid.isClickThrough());
+}
+
+void testHudDecoGrid::opaqueRegion_data()
+{
+    // '#' opaque, '+' and '-' just above and below half opaque, '.' clear.
+    QTest::addColumn<QStringList>("pixels");
+    QTest::addColumn<QVector<QRect>>("rects");
+
+    QTest::newRow("clear") << QStringList{"...", "..."} << QVector<QRect>{};
+    // Rows alike form one band, so a grid takes a few rectangles per line rather than per pixel.
+    QTest::newRow("grid, lines on the edges")
+        << QStringList{"#...#", "#...#", "#####", "#...#", "#...#", "#...#"}
+        << QVector<QRect>{QRect(0, 0, 1, 2), QRect(4, 0, 1, 2), QRect(0, 2, 5, 1), QRect(0, 3, 1, 3),
+                          QRect(4, 3, 1, 3)};
+    QTest::newRow("half opaque") << QStringList{"-+-", "++-"}
+                                 << QVector<QRect>{QRect(1, 0, 1, 1), QRect(0, 1, 2, 1)};
+    QTest::newRow("band between clear rows")
+        << QStringList{"....", ".##.", ".##.", "...."} << QVector<QRect>{QRect(1, 1, 2, 2)};
+}
+
+void testHudDecoGrid::opaqueRegion()
+{
+    QFETCH(QStringList, pixels);
+    QFETCH(QVector<QRect>, rects);
+
+    QImage image(pixels.first().size(), pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.size(); ++y)
+        for (int x = 0; x < pixels.at(y).size(); ++x) {
+            const int alpha = QString(".-+#").indexOf(pixels.at(y).at(x));
+            image.setPixel(x, y, qPremultiply(qRgba(255, 0, 0, QVector<int>{0, 127, 128, 255}.at(alpha))));
+        }
+
+    const QRegion region = hudDecoGrid::opaqueRegion(image);
+    QCOMPARE(QVector<QRect>(region.begin(), region.end()), rects);
 }
 
 void testHudDecoGrid::toolsForm()
