@@ -175,7 +175,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == widget && event->type() == QEvent::Show) {
+        // Qt also tells a widget it shows when the manager takes an IconicState back, after a
+        // restore or a switch of desktop: the window was not mapped anew then, and the manager may
+        // still be moving its frame (openbox animates a restore from the bottom of the screen).
+        if (watched == widget && event->type() == QEvent::Show && !event->spontaneous()) {
             // The native window exists by the time the widget is told it shows.
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
