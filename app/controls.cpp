@@ -9,12 +9,14 @@
 #include <QRegExp>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 
 #include "app/mainwindow.h"
 #include "hud/clock/hudclock.h"
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
 #include "hud/exp/hudexp.h"
+#include "hud/keeper/windowkeeper.h"
 #include "hud/map/hudmap.h"
 #include "hud/stats/hudstats.h"
 #include "ui_mainwindow.h"
@@ -234,12 +236,21 @@ void MainWindow::changeEvent(QEvent *e)
     if (e->type() == QEvent::WindowStateChange && mapWindow) {
         hudWindow *const overlays[] = {mapWindow,   expWindow,      statsWindow,
                                        clockWindow, decoGridWindow, combatWindow};
-        const bool minimised = isMinimized();
-        for (hudWindow *overlay : overlays) {
-            if (minimised)
-                overlay->hideForMinimize();
-            else
+        if (!isMinimized()) {
+            for (hudWindow *overlay : overlays)
                 overlay->restoreAfterMinimize();
+        } else {
+            // Qt also reports a desktop switch as a minimise; that one leaves the overlays to the
+            // window manager. The manager may finish telling the two apart only a moment later.
+            const auto hideIfMinimised = [this, overlays] {
+                if (windowKeeper::minimisedOnShownDesktop(this))
+                    for (hudWindow *overlay : overlays)
+                        overlay->hideForMinimize();
+            };
+            if (const int settleMs = windowKeeper::minimiseSettleMs())
+                QTimer::singleShot(settleMs, this, hideIfMinimised);
+            else
+                hideIfMinimised();
         }
     }
     e->accept();

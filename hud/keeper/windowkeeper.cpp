@@ -29,6 +29,12 @@ constexpr int secondLookDelayMs = 500;
 // not pushed without end: so many tries per show asked for.
 constexpr int maxRemaps = 5;
 constexpr int maxStackingRequests = 5;
+// Managers set WM_STATE, _NET_WM_STATE and the current desktop one after another: mutter marks a
+// minimised window iconic first and hidden a moment later, openbox and fluxbox mark the windows of
+// a desktop left iconic before they name the new desktop.
+constexpr int minimiseSettleDelayMs = 250;
+// _NET_WM_DESKTOP of a window shown on every desktop.
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
 // Qt's own connection to the X server, to ask it what a window looks like there rather than
 // what Qt has made of the events it got, with the EWMH atoms interned on it. Null off X11.
@@ -175,7 +181,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == widget && event->type() == QEvent::Show) {
+        // Qt also tells a widget it shows when the manager takes an IconicState back, after a
+        // restore or a switch of desktop: the window was not mapped anew then, and the manager may
+        // still be moving its frame (openbox animates a restore from the bottom of the screen).
+        if (watched == widget && event->type() == QEvent::Show && !event->spontaneous()) {
             // The native window exists by the time the widget is told it shows.
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
@@ -369,14 +378,63 @@ void windowKeeper::attach(QWidget *window, fixes wanted)
         new keeper(window, wanted);
 }
 
+// ICCCM and EWMH let a manager give every window of a desktop not shown IconicState, which is all
+// Qt reads (openbox, fluxbox, mutter, metacity do). What says minimised is _NET_WM_STATE_HIDDEN on a
+// window of the desktop shown, or of all of them; a manager that has no HIDDEN is taken at its
+// WM_STATE, on the desktop check alone.
 bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
 {
-    return window->isMinimized();
+    if (!window->isMinimized())
+        return false;
+    xcb_ewmh_connection_t *ewmh = ewmhConnection();
+    const QWindow *handle = window->windowHandle();
+    if (!ewmh || !handle)
+        return true;
+    const auto id = xcb_window_t(handle->winId());
+    const int screen = QX11Info::appScreen();
+    const xcb_get_property_cookie_t supportedAsked = xcb_ewmh_get_supported(ewmh, screen);
+    const xcb_get_property_cookie_t stateAsked = xcb_ewmh_get_wm_state(ewmh, id);
+    const xcb_get_property_cookie_t desktopAsked = xcb_ewmh_get_wm_desktop(ewmh, id);
+    const xcb_get_property_cookie_t currentAsked = xcb_ewmh_get_current_desktop(ewmh, screen);
+
+    bool hidden = true;
+    xcb_ewmh_get_atoms_reply_t supported;
+    if (xcb_ewmh_get_supported_reply(ewmh, supportedAsked, &supported, nullptr)) {
+        if (listHolds(supported, ewmh->_NET_WM_STATE_HIDDEN)) {
+            xcb_ewmh_get_atoms_reply_t state;
+            const bool stateRead = xcb_ewmh_get_wm_state_reply(ewmh, stateAsked, &state, nullptr);
+            hidden = stateRead && listHolds(state, ewmh->_NET_WM_STATE_HIDDEN);
+            if (stateRead)
+                xcb_ewmh_get_atoms_reply_wipe(&state);
+        } else {
+            xcb_discard_reply(ewmh->connection, stateAsked.sequence);
+        }
+        xcb_ewmh_get_atoms_reply_wipe(&supported);
+    } else {
+        xcb_discard_reply(ewmh->connection, stateAsked.sequence);
+    }
+
+    uint32_t desktop = 0, current = 0;
+    const bool desktopKnown = xcb_ewmh_get_wm_desktop_reply(ewmh, desktopAsked, &desktop, nullptr);
+    const bool currentKnown = xcb_ewmh_get_current_desktop_reply(ewmh, currentAsked, &current, nullptr);
+    const bool onShownDesktop =
+        !desktopKnown || !currentKnown || desktop == allDesktops || desktop == current;
+    return hidden && onShownDesktop;
+}
+
+int windowKeeper::minimiseSettleMs()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? minimiseSettleDelayMs : 0;
 }
 
 #else
 
 void windowKeeper::attach(QWidget *, fixes) {}
+
+int windowKeeper::minimiseSettleMs()
+{
+    return 0;
+}
 
 bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
 {

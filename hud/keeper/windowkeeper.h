@@ -35,6 +35,10 @@ public:
     // minimised on its IconicState alone, which managers also give every window of a desktop not
     // shown; it is the desktop switch, not a minimise, that took it away then.
     static bool minimisedOnShownDesktop(const QWidget *window);
+
+    // How long after Qt reports a window minimised the answer above can still change, as the
+    // manager finishes setting the window's state: no time off X11.
+    static int minimiseSettleMs();
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(windowKeeper::fixes)

@@ -1,11 +1,15 @@
 // The main window and its overlays on the X server, with real input: overlays stored as
-// click-through let clicks through from the first start, and the context menus' status tips
-// show in the main window's status bar.
+// click-through let clicks through from the first start, the context menus' status tips show in
+// the main window's status bar, and the overlays follow a minimise of the main window but not a
+// switch of virtual desktop.
 
 #include <QAction>
 #include <QMenu>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 #include "mainwindowaccess.h"
 #include "testsupport.h"
@@ -15,6 +19,90 @@ namespace {
 const QRect catcherGeometry(700, 300, 900, 500);
 const QRect mapGeometry(760, 360, 300, 200);
 const QRect combatGeometry(1160, 360, 380, 260);
+
+// The main window and four overlays, one of them hidden, each in a place of its own, all within
+// the screen at a display scale of 1.5 too.
+const QByteArray storedMain("81,100,600,400,1,1");
+const QByteArray storedOverlays("MAPWINDOWSETTINGS=[720,100,300,200,1,1,0]\n"
+                                "STATSWINDOWSETTINGS=[1000,100,260,180,1,1,0]\n"
+                                "CLOCKWINDOWSETTINGS=[720,500,260,120,1,1,1]\n"
+                                "COMBATWINDOWSETTINGS=[1000,330,260,200,1,0,0]\n");
+
+// Counts the hides and shows the program asks of a window, not the ones Qt reports for a state
+// the window manager gave it.
+class visibilityCounter : public QObject
+{
+public:
+    explicit visibilityCounter(QWidget *window) { window->installEventFilter(this); }
+    int hides = 0;
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!event->spontaneous() && event->type() == QEvent::Hide)
+            ++hides;
+        else if (!event->spontaneous() && event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+// What the program and the X server hold of a window: whether it is shown, which native window
+// stands for it, and where.
+struct windowState
+{
+    bool visible;
+    WId id;
+    QString place;
+};
+
+QString serverState(WId id, const char *property)
+{
+    return xtest::xprop({"-id", QString::number(id), property});
+}
+
+// xwininfo's map state: a window of a desktop not shown, or under a frame taken away, is not
+// viewable.
+bool viewable(WId id)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).contains("Map State: IsViewable");
+}
+
+// Whether a window shows on a desktop: compositing managers leave the windows of a desktop not
+// shown mapped and only stop drawing them.
+bool showsOn(WId id, long desktop)
+{
+    const long on = xtest::desktopOf(id);
+    return viewable(id) && (on == desktop || on == 0xFFFFFFFFL);
+}
+
+// What the server holds of a window, for a failure's message.
+QString described(WId id)
+{
+    return QString("%1: viewable %2, desktop %3, %4, %5")
+        .arg(id)
+        .arg(viewable(id))
+        .arg(xtest::desktopOf(id))
+        .arg(serverState(id, "WM_STATE").simplified(), serverState(id, "_NET_WM_STATE"));
+}
+
+// Starts the main window over the stored places and waits until the window manager has mapped
+// every window shown and the windows' own looks at the server after a mapping have passed.
+bool startAndSettle(startedWindow &w)
+{
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return false;
+    for (hudWindow *overlay : w.a().fiveOverlays())
+        if (overlay->isVisible() && !xtest::waitFor([&] { return overlay->windowHandle()->isExposed(); }))
+            return false;
+    xtest::settle(1200);
+    return true;
+}
 
 QByteArray placement(QRect r, const char *clickThrough)
 {
@@ -42,6 +130,11 @@ private slots:
     void contextMenuStatusTips();
     void placesKeptOverRuns_data();
     void placesKeptOverRuns();
+    void overlaysFollowARealMinimise_data();
+    void overlaysFollowARealMinimise();
+    // Last: xfwm4 puts a window of the same class where the one sent away was.
+    void overlaysKeptOverDesktopSwitches_data();
+    void overlaysKeptOverDesktopSwitches();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -209,6 +302,166 @@ void tst_mainwindow_x11::placesKeptOverRuns()
             QCOMPARE(QString("run %1: %2").arg(run).arg(storedSetting(entry.first)),
                      QString("run %1: %2").arg(run).arg(entry.second));
     }
+}
+
+void tst_mainwindow_x11::overlaysKeptOverDesktopSwitches_data()
+{
+    QTest::addColumn<QByteArray>("onTop");
+    QTest::addColumn<bool>("mapSentAway");
+    QTest::newRow("on bottom") << QByteArray("0") << false;
+    QTest::newRow("on top") << QByteArray("1") << false;
+    QTest::newRow("map overlay sent to desktop 2") << QByteArray("0") << true;
+}
+
+// Managers unmap the windows of a desktop that is not shown, and some mark them iconic, which Qt
+// reports as a minimise: the overlays are left to the manager, neither hidden nor shown by the
+// program, and come back as they were, where they were, unflagged; one the user sent to another
+// desktop stays there.
+void tst_mainwindow_x11::overlaysKeptOverDesktopSwitches()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QByteArray, onTop);
+    QFETCH(bool, mapSentAway);
+
+    folder->copyIcons();
+    folder->writeSettings("STARTALWAYSONTOP=[" + onTop + "]\nMAINWINDOWSETTINGS=[" + storedMain + "]\n" +
+                          storedOverlays);
+    {
+        startedWindow w;
+        QVERIFY(startAndSettle(w));
+        const QList<hudWindow *> overlays = w.a().fiveOverlays();
+        const WId mapId = xtest::nativeId(w.a().map());
+        if (mapSentAway) {
+            xtest::wmctrl({"-i", "-r", QString::number(mapId), "-t", "1"});
+            QVERIFY(xtest::waitFor([&] { return xtest::desktopOf(mapId) == 1; }));
+            xtest::settle(1200);
+        }
+        std::vector<std::unique_ptr<visibilityCounter>> counters;
+        QList<windowState> before;
+        for (hudWindow *overlay : overlays) {
+            counters.emplace_back(new visibilityCounter(overlay));
+            before.append({overlay->isVisible(), xtest::nativeId(overlay), overlay->windowSettings()});
+        }
+        const WId mainId = xtest::nativeId(w.get());
+        const QPoint mainPlace = w->pos();
+        QList<bool> flagged;
+        for (const windowState &state : before)
+            flagged.append(serverState(state.id, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"));
+
+        for (int round = 0; round < 2; ++round) {
+            xtest::wmctrl({"-s", "1"});
+            xtest::settle(1500);
+            // Shown there only with the main window, or where the user sent it.
+            const bool mainThere = showsOn(mainId, 1);
+            for (int i = 0; i < overlays.size(); ++i) {
+                if (!before[i].visible)
+                    continue;
+                const bool sentHere = mapSentAway && before[i].id == mapId;
+                // xfwm4 shows no tool window of a group on a desktop where the group has no
+                // other window: the one sent here is only required to stay here.
+                const bool shows = sentHere ? xtest::desktopOf(mapId) == 1 : showsOn(before[i].id, 1);
+                QVERIFY2(shows == (sentHere || mainThere),
+                         qPrintable(QString("round %1, %2 %3 be shown: %4")
+                                        .arg(round)
+                                        .arg(overlays[i]->metaObject()->className())
+                                        .arg(sentHere || mainThere ? "should" : "should not")
+                                        .arg(described(before[i].id))));
+            }
+            xtest::wmctrl({"-s", "0"});
+            QVERIFY(xtest::waitFor([&] { return w->windowHandle()->isExposed(); }));
+            xtest::settle(1500);
+        }
+
+        QVERIFY(!w->isMinimized());
+        QCOMPARE(w->pos(), mainPlace);
+        for (int i = 0; i < overlays.size(); ++i) {
+            hudWindow *overlay = overlays[i];
+            const QString name = overlay->metaObject()->className();
+            QCOMPARE(name + ": " + QString::number(counters[i]->hides) + " hides " +
+                         QString::number(counters[i]->shows) + " shows",
+                     name + ": 0 hides 0 shows");
+            QCOMPARE(overlay->isVisible(), before[i].visible);
+            QCOMPARE(xtest::nativeId(overlay), before[i].id);
+            QCOMPARE(name + ": " + overlay->windowSettings(), name + ": " + before[i].place);
+            if (!before[i].visible)
+                continue;
+            QVERIFY2(!serverState(before[i].id, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"),
+                     qPrintable(QString("%1, flagged before the switches: %2").arg(name).arg(flagged[i])));
+            if (mapSentAway && before[i].id == mapId) {
+                QCOMPARE(xtest::desktopOf(mapId), 1L);
+                QVERIFY(!showsOn(mapId, 0));
+            } else {
+                QVERIFY2(serverState(before[i].id, "WM_STATE").contains("Normal"), qPrintable(name));
+                QVERIFY2(showsOn(before[i].id, 0), qPrintable(name));
+            }
+        }
+        w->close();
+    }
+    QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString(storedMain));
+}
+
+void tst_mainwindow_x11::overlaysFollowARealMinimise_data()
+{
+    QTest::addColumn<QByteArray>("onTop");
+    QTest::newRow("on bottom") << QByteArray("0");
+    QTest::newRow("on top") << QByteArray("1");
+}
+
+// Minimised for real, by the window manager on the desktop shown, the main window hides the
+// shown overlays; restored, it brings back those, and every window stands where it stood.
+void tst_mainwindow_x11::overlaysFollowARealMinimise()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QByteArray, onTop);
+
+    folder->copyIcons();
+    folder->writeSettings("STARTALWAYSONTOP=[" + onTop + "]\nMAINWINDOWSETTINGS=[" + storedMain + "]\n" +
+                          storedOverlays);
+    QString mainAfter;
+    {
+        startedWindow w;
+        QVERIFY(startAndSettle(w));
+        const QList<hudWindow *> overlays = w.a().fiveOverlays();
+        std::vector<std::unique_ptr<visibilityCounter>> counters;
+        QList<windowState> before;
+        for (hudWindow *overlay : overlays) {
+            counters.emplace_back(new visibilityCounter(overlay));
+            before.append({overlay->isVisible(), xtest::nativeId(overlay), overlay->windowSettings()});
+        }
+        const WId mainId = xtest::nativeId(w.get());
+        const QPoint mainPlace = w->pos();
+        const QPoint mainOnServer = xtest::serverOrigin(mainId);
+
+        for (int round = 0; round < 2; ++round) {
+            xtest::xdotool({"windowminimize", "--sync", QString::number(mainId)});
+            QVERIFY(xtest::waitFor([&] {
+                for (hudWindow *overlay : overlays)
+                    if (overlay->isVisible())
+                        return false;
+                return true;
+            }));
+            xtest::settle(600);
+            for (int i = 0; i < overlays.size(); ++i)
+                QCOMPARE(counters[i]->hides, before[i].visible ? round + 1 : 0);
+
+            xtest::wmctrl({"-i", "-a", QString::number(mainId)});
+            QVERIFY(xtest::waitFor([&] { return w->windowHandle()->isExposed() && !w->isMinimized(); }));
+            // Past a manager's restore animation and the windows' own looks after a mapping.
+            xtest::settle(1500);
+            for (int i = 0; i < overlays.size(); ++i) {
+                const QString name = overlays[i]->metaObject()->className();
+                QCOMPARE(overlays[i]->isVisible(), before[i].visible);
+                QCOMPARE(name + ": " + overlays[i]->windowSettings(), name + ": " + before[i].place);
+                if (before[i].visible)
+                    QVERIFY2(showsOn(xtest::nativeId(overlays[i]), 0),
+                             qPrintable(name + " " + described(xtest::nativeId(overlays[i]))));
+            }
+            QCOMPARE(w->pos(), mainPlace);
+            QCOMPARE(xtest::serverOrigin(mainId), mainOnServer);
+        }
+        w->close();
+    }
+    QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString(storedMain));
 }
 
 QTEST_MAIN(tst_mainwindow_x11)
