@@ -322,6 +322,11 @@ void tst_mainwindow_x11::overlaysKeptOverDesktopSwitches()
     XTEST_REQUIRE_X11();
     QFETCH(QByteArray, onTop);
     QFETCH(bool, mapSentAway);
+    // These keep a group's tool windows on one desktop: one sent away alone is brought back or
+    // takes the others along, which the overlays' tool windows ask for.
+    const QByteArray manager = qgetenv("TARNWICK_WM");
+    if (mapSentAway && (manager == "xfwm4" || manager == "kwin"))
+        QSKIP("this window manager keeps a program's tool windows together");
 
     folder->copyIcons();
     folder->writeSettings("STARTALWAYSONTOP=[" + onTop + "]\nMAINWINDOWSETTINGS=[" + storedMain + "]\n" +
