@@ -77,9 +77,11 @@ struct serverWindow
     bool withdrawn = false;
     bool above = false;
     bool below = false;
-    // Iconic and unmapped, with the hidden and skip-taskbar states that a manager sets on a
-    // window it hides by its own rule rather than on a user's minimise.
-    bool heldHidden = false;
+    // Iconic and unmapped with the hidden state, and whether the manager also keeps it off the
+    // taskbar, as it does for a window it hides by its own rule rather than on a user's minimise.
+    bool hidden = false;
+    bool skipTaskbar = false;
+    bool viewable = false;
     QPoint origin;
     QSize size;
 };
@@ -95,6 +97,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
     const xcb_get_property_cookie_t stateAsked =
         xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
     const xcb_get_property_cookie_t netStateAsked = xcb_ewmh_get_wm_state(ewmh, window);
+
     xcb_get_window_attributes_reply_t *attributes =
         xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
@@ -114,9 +117,9 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
                                               : 0;
             const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
             answer.withdrawn = unmapped && mappingState == 0;
-            answer.heldHidden = unmapped && mappingState == 3 &&
-                                listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN) &&
-                                listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
+            answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
+            answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
+            answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             answer.origin = QPoint(origin->dst_x, origin->dst_y);
             answer.size = QSize(geometry->width, geometry->height);
             answer.above = listHolds(netState, ewmh->_NET_WM_STATE_ABOVE);
@@ -286,6 +289,8 @@ private:
         const serverWindow shown = askServer(ewmh, id);
         if (!shown.known)
             return;
+        if (shown.viewable)
+            seenShown = id;
         if (shown.withdrawn) {
             if (wants(windowKeeper::remap))
                 mapAgain();
@@ -407,16 +412,20 @@ private:
     // becomes active. Those mapped while none of the program's windows was active, all but the
     // first of them, it shows then only for a moment: it holds them hidden (iconic, unmapped, with
     // the hidden and skip-taskbar states) while the program is active, and at start-up the
-    // overlays show before the main window. Such a window comes back when mapped anew while the
-    // program is active. A window the manager hides while another program is active is left to
-    // it.
+    // overlays show before the main window. The window that replaces such a one after a flag
+    // change kwin can map minimised straight away. Either comes back when mapped anew, as a
+    // normal window (Qt takes it as minimised), while the program is active. A window the
+    // manager hides while another program is active is left to it, and so is one a user can have
+    // minimised: hidden without the skip-taskbar state after the server had shown it.
     void showHeldHidden()
     {
         QWindow *window = widget->windowHandle();
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!window || !ewmh || !widget->isVisible())
             return;
-        if (askServer(ewmh, xcb_window_t(window->winId())).heldHidden && programActive(ewmh))
+        const auto id = xcb_window_t(window->winId());
+        const serverWindow shown = askServer(ewmh, id);
+        if (shown.hidden && (shown.skipTaskbar || id != seenShown) && programActive(ewmh))
             mapAgain();
     }
 
@@ -447,6 +456,8 @@ private:
     int remaps = 0;
     int stackingAsked = 0;
     int framingLooks = 0;
+    // The native window last seen shown on the server.
+    xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
 };
