@@ -89,6 +89,16 @@ inline QPoint serverOrigin(WId window)
     return QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
 }
 
+// Whether the X server shows a window: mapped, and every window it stands in too.
+inline bool serverViewable(WId window)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    if (!process.waitForFinished(5000))
+        return false;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
+}
+
 // The corner of the frame the window manager has put around a window, from the extents it says
 // the frame has (none said: the client's own corner).
 inline QPoint serverFrameOrigin(WId window)

@@ -35,6 +35,13 @@ constexpr int maxStackingRequests = 5;
 constexpr int minimiseSettleDelayMs = 250;
 // _NET_WM_DESKTOP of a window shown on every desktop.
 constexpr uint32_t allDesktops = 0xFFFFFFFF;
+// While the manager is still putting its frame around a window, its place is asked again this
+// often, so many times at most.
+constexpr int framingLookDelayMs = 50;
+constexpr int maxFramingLooks = 20;
+// Kwin settles which tool windows it shows a few hundred milliseconds after a program becomes
+// active or a window is taken away; a held-hidden window is asked about after that.
+constexpr int heldHiddenLookDelayMs = 700;
 
 // Qt's own connection to the X server, to ask it what a window looks like there rather than
 // what Qt has made of the events it got, with the EWMH atoms interned on it. Null off X11.
@@ -76,7 +83,13 @@ struct serverWindow
     bool withdrawn = false;
     bool above = false;
     bool below = false;
+    // Iconic and unmapped with the hidden state, and whether the manager also keeps it off the
+    // taskbar, as it does for a window it hides by its own rule rather than on a user's minimise.
+    bool hidden = false;
+    bool skipTaskbar = false;
+    bool viewable = false;
     QPoint origin;
+    QSize size;
 };
 
 serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
@@ -90,6 +103,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
     const xcb_get_property_cookie_t stateAsked =
         xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
     const xcb_get_property_cookie_t netStateAsked = xcb_ewmh_get_wm_state(ewmh, window);
+
     xcb_get_window_attributes_reply_t *attributes =
         xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
@@ -104,10 +118,16 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
         if (origin) {
             answer.known = true;
             // WM_STATE's first field: 0 withdrawn, 1 normal, 3 iconic.
-            const bool managed = state->type != XCB_NONE && xcb_get_property_value_length(state) >= 4 &&
-                                 *static_cast<const uint32_t *>(xcb_get_property_value(state)) != 0;
-            answer.withdrawn = attributes->map_state == XCB_MAP_STATE_UNMAPPED && !managed;
+            const uint32_t mappingState = state->type != XCB_NONE && xcb_get_property_value_length(state) >= 4
+                                              ? *static_cast<const uint32_t *>(xcb_get_property_value(state))
+                                              : 0;
+            const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+            answer.withdrawn = unmapped && mappingState == 0;
+            answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
+            answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
+            answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             answer.origin = QPoint(origin->dst_x, origin->dst_y);
+            answer.size = QSize(geometry->width, geometry->height);
             answer.above = listHolds(netState, ewmh->_NET_WM_STATE_ABOVE);
             answer.below = listHolds(netState, ewmh->_NET_WM_STATE_BELOW);
         }
@@ -138,6 +158,36 @@ QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t wi
         window = parent;
     }
     return frames;
+}
+
+// Whether the manager has put its frame in place around a client: the outermost frame holds the
+// client's area, in the root's coordinates. A frame still being made can stand at the screen's
+// corner with a size of one pixel while the client already shows inside it.
+bool framePlaced(xcb_connection_t *connection, xcb_window_t window, QRect client)
+{
+    const QVector<xcb_window_t> frames = framesAround(connection, window);
+    if (frames.isEmpty())
+        return true;
+    xcb_get_geometry_reply_t *frame =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frames.last()), nullptr);
+    if (!frame)
+        return true;
+    const QRect outer(frame->x, frame->y, frame->width + 2 * frame->border_width,
+                      frame->height + 2 * frame->border_width);
+    free(frame);
+    return outer.contains(client);
+}
+
+// Whether the window the manager says is active belongs to this program.
+bool programActive(xcb_ewmh_connection_t *ewmh)
+{
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, 0), &active, nullptr))
+        return false;
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->handle() && xcb_window_t(window->winId()) == active)
+            return true;
+    return false;
 }
 
 // Whether a window takes pointer input anywhere: its input shape is not empty.
@@ -176,6 +226,15 @@ public:
         secondLook.setInterval(secondLookDelayMs);
         connect(&firstLook, &QTimer::timeout, this, [this] { compareWithServer(true); });
         connect(&secondLook, &QTimer::timeout, this, [this] { compareWithServer(false); });
+        if (wants(windowKeeper::heldHidden)) {
+            heldHiddenLook.setSingleShot(true);
+            heldHiddenLook.setInterval(heldHiddenLookDelayMs);
+            connect(&heldHiddenLook, &QTimer::timeout, this, [this] { showHeldHidden(); });
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+                if (focus && widget->isVisible())
+                    heldHiddenLook.start();
+            });
+        }
     }
 
 protected:
@@ -210,11 +269,16 @@ protected:
                 if (mapping && wants(windowKeeper::inputShape) && clickThrough())
                     renewInputShape(window);
                 if (mapping) {
-                    firstLook.start();
+                    framingLooks = 0;
+                    firstLook.start(0);
                     secondLook.start();
                 }
                 mapping = false;
             }
+        } else if (watched == widget && event->type() == QEvent::Hide && event->spontaneous()) {
+            // Taken away by the manager while the program has it shown.
+            if (wants(windowKeeper::heldHidden) && widget->isVisible())
+                heldHiddenLook.start();
         }
         return false;
     }
@@ -234,13 +298,23 @@ private:
         const serverWindow shown = askServer(ewmh, id);
         if (!shown.known)
             return;
+        if (shown.viewable)
+            seenShown = id;
         if (shown.withdrawn) {
             if (wants(windowKeeper::remap))
                 mapAgain();
             return;
         }
-        if (place && wants(windowKeeper::place))
+        if (place && wants(windowKeeper::place)) {
+            // Where the frame is still being made, the window does not stand where the manager
+            // puts it yet.
+            if (!framePlaced(ewmh->connection, id, QRect(shown.origin, shown.size)) &&
+                framingLooks++ < maxFramingLooks) {
+                firstLook.start(framingLookDelayMs);
+                return;
+            }
             correctPlace(window, shown.origin);
+        }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
         if (wants(windowKeeper::inputShape))
@@ -343,6 +417,27 @@ private:
         }
     }
 
+    // Kwin hides the tool windows of a program that is not active and shows them again when it
+    // becomes active. Those mapped while none of the program's windows was active, all but the
+    // first of them, it shows then only for a moment: it holds them hidden (iconic, unmapped, with
+    // the hidden and skip-taskbar states) while the program is active, and at start-up the
+    // overlays show before the main window. The window that replaces such a one after a flag
+    // change kwin can map minimised straight away. Either comes back when mapped anew, as a
+    // normal window (Qt takes it as minimised), while the program is active. A window the
+    // manager hides while another program is active is left to it, and so is one a user can have
+    // minimised: hidden without the skip-taskbar state after the server had shown it.
+    void showHeldHidden()
+    {
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!window || !ewmh || !widget->isVisible())
+            return;
+        const auto id = xcb_window_t(window->winId());
+        const serverWindow shown = askServer(ewmh, id);
+        if (shown.hidden && (shown.skipTaskbar || id != seenShown) && programActive(ewmh))
+            mapAgain();
+    }
+
     // Hidden and shown again before the window manager has taken the first mapping (the setters
     // do that several times in a row at start-up), the window can be withdrawn for good: the
     // manager (openbox, icewm) drops the second map request as one for a window already unmapped.
@@ -353,6 +448,8 @@ private:
         if (remaps++ < maxRemaps) {
             remapping = true;
             widget->hide();
+            // Qt maps a window it takes as minimised iconic.
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
             widget->show();
             remapping = false;
         }
@@ -363,9 +460,13 @@ private:
     QTimer withdrawnLook;
     QTimer firstLook;
     QTimer secondLook;
+    QTimer heldHiddenLook;
     QSet<xcb_window_t> shapedFrames;
     int remaps = 0;
     int stackingAsked = 0;
+    int framingLooks = 0;
+    // The native window last seen shown on the server.
+    xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
 };

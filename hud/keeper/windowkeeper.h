@@ -22,10 +22,13 @@ public:
         inputShape = 0x8,
         // Frame extents a manager left on a window it maps again without a frame.
         frameExtents = 0x10,
+        // A shown window the manager holds hidden from its mapping on.
+        heldHidden = 0x20,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
-    static constexpr fixes overlayFixes = fixes(place | stacking | remap | inputShape | frameExtents);
+    static constexpr fixes overlayFixes =
+        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden);
     static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.

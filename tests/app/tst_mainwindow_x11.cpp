@@ -130,6 +130,8 @@ private slots:
     void contextMenuStatusTips();
     void placesKeptOverRuns_data();
     void placesKeptOverRuns();
+    void storedOverlaysShownAtStart_data();
+    void storedOverlaysShownAtStart();
     void overlaysFollowARealMinimise_data();
     void overlaysFollowARealMinimise();
     // Last: xfwm4 puts a window of the same class where the one sent away was.
@@ -467,6 +469,65 @@ void tst_mainwindow_x11::overlaysFollowARealMinimise()
         w->close();
     }
     QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString(storedMain));
+void tst_mainwindow_x11::storedOverlaysShownAtStart_data()
+{
+    QTest::addColumn<QByteArray>("onTop");
+    QTest::newRow("start on top") << QByteArray("1");
+    QTest::newRow("start on bottom") << QByteArray("0");
+}
+
+// Five overlays stored shown, two of them click-through: after start the server shows all five
+// where they were stored, none held minimised, and the main window at its own stored place; at
+// close every place is stored as it was. The overlays show before the main window does, while
+// none of the program's windows is active yet.
+void tst_mainwindow_x11::storedOverlaysShownAtStart()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QByteArray, onTop);
+
+    folder->copyIcons();
+    // Within the screen at a display scale of 1.5 too.
+    const QList<QPair<QString, QString>> stored{
+        {"MAINWINDOWSETTINGS", "30,30,560,340,1,1"},      {"MAPWINDOWSETTINGS", "620,30,300,200,1,1,0"},
+        {"EXPWINDOWSETTINGS", "620,260,380,150,1,1,1"},   {"STATSWINDOWSETTINGS", "30,400,280,200,1,1,0"},
+        {"CLOCKWINDOWSETTINGS", "340,400,260,130,1,1,0"}, {"COMBATWINDOWSETTINGS", "940,400,320,260,1,1,1"}};
+    QByteArray settings("STARTALWAYSONTOP=[" + onTop + "]\n");
+    for (const auto &entry : stored)
+        settings += (entry.first + "=[" + entry.second + "]\n").toUtf8();
+    folder->writeSettings(settings);
+
+    auto storedCorner = [&](int index) {
+        const QStringList fields = stored[index].second.split(',');
+        return xtest::toDevice(QPoint(fields[0].toInt(), fields[1].toInt()));
+    };
+    {
+        startedWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QList<hudWindow *> overlays = w.a().fiveOverlays();
+        auto allShown = [&] {
+            for (hudWindow *overlay : overlays)
+                if (!xtest::serverViewable(xtest::nativeId(overlay)))
+                    return false;
+            return true;
+        };
+        QVERIFY(xtest::waitFor(allShown, 8000));
+        // Past the manager's second thoughts about the program's tool windows and the overlays'
+        // own looks at the server.
+        xtest::settle(2000);
+        for (int i = 0; i < overlays.size(); ++i) {
+            const WId id = xtest::nativeId(overlays[i]);
+            const QString state = xtest::xprop({"-id", QString::number(id), "WM_STATE", "_NET_WM_STATE"});
+            QVERIFY2(xtest::serverViewable(id) && !state.contains("Iconic") && !state.contains("HIDDEN"),
+                     qPrintable(stored[i + 1].first + ": " + state));
+            QCOMPARE(xtest::serverOrigin(id), storedCorner(i + 1));
+        }
+        QCOMPARE(xtest::serverFrameOrigin(xtest::nativeId(w.get())), storedCorner(0));
+        w->close();
+    }
+    for (const auto &entry : stored)
+        QCOMPARE(entry.first + "=" + storedSetting(entry.first).section(',', 0, 1),
+                 entry.first + "=" + entry.second.section(',', 0, 1));
 }
 
 QTEST_MAIN(tst_mainwindow_x11)
