@@ -469,6 +469,8 @@ void tst_mainwindow_x11::overlaysFollowARealMinimise()
         w->close();
     }
     QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString(storedMain));
+}
+
 void tst_mainwindow_x11::storedOverlaysShownAtStart_data()
 {
     QTest::addColumn<QByteArray>("onTop");
