@@ -14,6 +14,9 @@
 #include <QWindow>
 #include <QX11Info>
 
+#include <optional>
+#include <utility>
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -134,6 +137,32 @@ QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t wi
     return frames;
 }
 
+// The part of a window's WM_NORMAL_HINTS that tells how the manager is to read its place.
+struct sizeHints
+{
+    bool placed = false; // a position set by the user or the program
+    uint32_t gravity = XCB_GRAVITY_NORTH_WEST;
+};
+
+sizeHints readSizeHints(xcb_connection_t *connection, xcb_window_t window)
+{
+    // ICCCM: flags first, the gravity last of 18 fields.
+    enum { userPosition = 1, programPosition = 4, windowGravity = 512, fields = 18 };
+    sizeHints hints;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, fields),
+        nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(fields * 4)) {
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        hints.placed = values[0] & (userPosition | programPosition);
+        if (values[0] & windowGravity)
+            hints.gravity = values[17];
+    }
+    free(reply);
+    return hints;
+}
+
 // Whether a window takes pointer input anywhere: its input shape is not empty.
 bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -175,7 +204,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == widget && event->type() == QEvent::Show) {
+        if (watched == widget && event->type() == QEvent::WinIdChange) {
+            askedFrame.reset();
+            if (wants(windowKeeper::place) && widget->internalWinId())
+                askedFrame = framePlaceAsked(xcb_window_t(widget->internalWinId()));
+        } else if (watched == widget && event->type() == QEvent::Show) {
             // The native window exists by the time the widget is told it shows.
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
@@ -216,6 +249,9 @@ private:
 
     void compareWithServer(bool place)
     {
+        // The corner asked for holds up to the first look after a mapping: once shown, a place is
+        // the client's, and the manager's or the user's.
+        const std::optional<QPoint> asked = place ? std::exchange(askedFrame, std::nullopt) : std::nullopt;
         QWindow *window = widget->windowHandle();
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
@@ -230,8 +266,11 @@ private:
                 mapAgain();
             return;
         }
-        if (place && wants(windowKeeper::place))
+        if (place && wants(windowKeeper::place)) {
             correctPlace(window, shown.origin);
+            if (asked)
+                restoreFramePlace(window, id, shown.origin, *asked);
+        }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
         if (wants(windowKeeper::inputShape))
@@ -272,6 +311,41 @@ private:
             return;
         const QPointF origin = corner + (QPointF(serverOrigin) - corner) / ratio;
         widget->setGeometry(QRect(origin.toPoint(), geometry.size()));
+    }
+
+    // Where a native window was made to stand with its frame's corner at a place (Qt asks the
+    // manager for north-west gravity then), that place, in device-independent pixels.
+    std::optional<QPoint> framePlaceAsked(xcb_window_t id) const
+    {
+        const sizeHints hints = readSizeHints(QX11Info::connection(), id);
+        if (!hints.placed || hints.gravity != XCB_GRAVITY_NORTH_WEST)
+            return std::nullopt;
+        return widget->geometry().topLeft();
+    }
+
+    // A window placed by its frame's corner and then resized before its first mapping (the main
+    // window grown to its minimum size by its layout) is handed to the manager with static gravity
+    // at that same place: from the resize on, Qt takes the place for the client's. Every manager
+    // (openbox, metacity, mutter, xfwm4, icewm) then sets the client where the frame was to stand,
+    // the frame higher by its title bar, and that place is saved. Where the server shows the
+    // client at the asked corner with a frame around it, under static gravity, the frame is moved
+    // to that corner.
+    void restoreFramePlace(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint askedCorner)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        const sizeHints hints = readSizeHints(ewmh->connection, id);
+        xcb_ewmh_get_extents_reply_t extents;
+        if (hints.gravity != XCB_GRAVITY_STATIC ||
+            !xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
+                                              nullptr) ||
+            (extents.left == 0 && extents.top == 0))
+            return;
+        const qreal ratio = window->devicePixelRatio();
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        const QPointF asked = corner + (QPointF(askedCorner) - corner) * ratio;
+        if (qAbs(asked.x() - clientOrigin.x()) < ratio + 0.5 &&
+            qAbs(asked.y() - clientOrigin.y()) < ratio + 0.5)
+            widget->move(askedCorner);
     }
 
     // A quick hide and show (each flag change does one) can race the manager's clean-up of the
@@ -355,6 +429,8 @@ private:
     QTimer firstLook;
     QTimer secondLook;
     QSet<xcb_window_t> shapedFrames;
+    // Until the first look after the native window's first mapping.
+    std::optional<QPoint> askedFrame;
     int remaps = 0;
     int stackingAsked = 0;
     bool remapping = false;
