@@ -4,6 +4,8 @@
 
 #ifdef TARNWICK_X11
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointF>
@@ -175,12 +177,18 @@ bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 
 // Watches one top-level widget and, after each show asked for outside, compares what the X
 // server shows of it with what the widget has asked for, mending what the fixes wanted cover.
-class keeper : public QObject
+class keeper : public QObject, public QAbstractNativeEventFilter
 {
 public:
     keeper(QWidget *window, windowKeeper::fixes wanted) : QObject(window), widget(window), fixes(wanted)
     {
         widget->installEventFilter(this);
+        if (wants(windowKeeper::inputShape)) {
+            if (const xcb_query_extension_reply_t *shape =
+                    xcb_get_extension_data(QX11Info::connection(), &xcb_shape_id))
+                shapeEvents = shape->present ? shape->first_event : 0;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
@@ -199,6 +207,37 @@ public:
         secondLook.setInterval(secondLookDelayMs);
         connect(&firstLook, &QTimer::timeout, this, [this] { compareWithServer(true); });
         connect(&secondLook, &QTimer::timeout, this, [this] { compareWithServer(false); });
+    }
+
+    ~keeper() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
+    // Metacity puts a frame on a shown window and maps it before the window is exposed to Qt, at
+    // times a few hundred milliseconds before, and sets the frame's input shape anew after it has
+    // mapped it: a click-through window's frame caught every click until the look after the
+    // exposure. So the frame is seen to as soon as the server tells the window was put into it,
+    // and again whenever the input shape of a frame given the empty one changes.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !clickThrough())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        const auto id = xcb_window_t(widget->internalWinId());
+        if (kind == XCB_REPARENT_NOTIFY) {
+            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (id && reparent->window == reparent->event && reparent->window == id)
+                keepFramesThrough(QX11Info::connection(), id);
+        } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY) {
+            const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
+            if (id && shape->shape_kind == XCB_SHAPE_SK_INPUT &&
+                shapedFrames.contains(shape->affected_window))
+                keepFramesThrough(QX11Info::connection(), id);
+        }
+        return false;
     }
 
 protected:
@@ -381,8 +420,11 @@ private:
             if (through && takesInput(connection, frame)) {
                 xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                                      XCB_CLIP_ORDERING_UNSORTED, frame, 0, 0, 0, nullptr);
+                if (!shapedFrames.contains(frame))
+                    xcb_shape_select_input(connection, frame, 1);
                 shapedFrames.insert(frame);
             } else if (!through && shapedFrames.remove(frame)) {
+                xcb_shape_select_input(connection, frame, 0);
                 xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0,
                                XCB_PIXMAP_NONE);
             }
@@ -429,6 +471,7 @@ private:
     QTimer firstLook;
     QTimer secondLook;
     QSet<xcb_window_t> shapedFrames;
+    uint8_t shapeEvents = 0; // the shape extension's first event code
     // Until the first look after the native window's first mapping.
     std::optional<QPoint> askedFrame;
     int remaps = 0;

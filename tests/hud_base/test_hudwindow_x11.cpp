@@ -194,6 +194,8 @@ private slots:
     void staysOnTheDesktopItWasMovedTo();
     void placeKeptThroughChanges_data();
     void placeKeptThroughChanges();
+    void clicksThroughAsSoonAsFramed_data();
+    void clicksThroughAsSoonAsFramed();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -475,6 +477,46 @@ void testHudWindowX11::placeKeptThroughChanges()
         const QPoint frame = xtest::serverFrameOrigin(xtest::nativeId(&overlay));
         QCOMPARE(xtest::toDevice(overlay.pos()), frame);
     }
+}
+
+void testHudWindowX11::clicksThroughAsSoonAsFramed_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("click-through") << QList<Step>{ClickThroughOn};
+    QTest::newRow("click-through, on top") << QList<Step>{ClickThroughOn, OnTop};
+}
+
+// A click-through overlay lets a click through from the moment the window manager has put its
+// frame on, not only once the overlay has looked at the server again.
+void testHudWindowX11::clicksThroughAsSoonAsFramed()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+
+    xtest::clickCatcher catcher(catcherGeometry);
+    QVERIFY(catcher.showBelowAll());
+    QVERIFY(catcher.spendFirstClick(catcherGeometry.topLeft() + QPoint(30, 30)));
+
+    overlayProbe overlay;
+    QVERIFY(xtest::showAndWait(&overlay));
+    applyAll(overlay, steps);
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(1200);
+
+    // As a user would: the pointer already over the overlay, a click as soon as the frame shows.
+    const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
+    xtest::moveMouse(centre);
+    catcher.reset();
+    overlay.setFrameless(false);
+    QElapsedTimer framing;
+    framing.start();
+    while (!xtest::framedOnServer(xtest::nativeId(&overlay)) && framing.elapsed() < 5000)
+        QTest::qWait(2);
+    xtest::xdotool({"click", "1"});
+    xtest::settle(300);
+    QCOMPARE(QString("below %1, overlay %2").arg(catcher.left).arg(overlay.presses),
+             QString("below 1, overlay 0"));
+    QCOMPARE(clickOutcome(overlay, catcher), wentThrough);
 }
 
 QTEST_MAIN(testHudWindowX11)
