@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QX11Info>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -121,9 +122,15 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
 }
 
 // The windows a window manager has put around a client, from its parent up to the root's child.
-QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t window)
+// A desktop with virtual roots (_NET_VIRTUAL_ROOTS) parents the frames in a window that covers
+// the whole screen; the walk stops below it, since that root is nobody's frame.
+QVector<xcb_window_t> framesAround(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
 {
+    xcb_connection_t *connection = ewmh->connection;
     QVector<xcb_window_t> frames;
+    xcb_ewmh_get_windows_reply_t virtualRoots;
+    const bool anyVirtualRoots = xcb_ewmh_get_virtual_roots_reply(
+        ewmh, xcb_ewmh_get_virtual_roots(ewmh, QX11Info::appScreen()), &virtualRoots, nullptr);
     for (int depth = 0; depth < 8; ++depth) {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
@@ -131,11 +138,16 @@ QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t wi
             break;
         const xcb_window_t parent = tree->parent, root = tree->root;
         free(tree);
-        if (parent == XCB_WINDOW_NONE || parent == root)
+        if (parent == XCB_WINDOW_NONE || parent == root ||
+            (anyVirtualRoots &&
+             std::find(virtualRoots.windows, virtualRoots.windows + virtualRoots.windows_len, parent) !=
+                 virtualRoots.windows + virtualRoots.windows_len))
             break;
         frames.append(parent);
         window = parent;
     }
+    if (anyVirtualRoots)
+        xcb_ewmh_get_windows_reply_wipe(&virtualRoots);
     return frames;
 }
 
@@ -230,12 +242,12 @@ public:
         if (kind == XCB_REPARENT_NOTIFY) {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (id && reparent->window == reparent->event && reparent->window == id)
-                keepFramesThrough(QX11Info::connection(), id);
+                keepFramesThrough(ewmhConnection(), id);
         } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY) {
             const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
             if (id && shape->shape_kind == XCB_SHAPE_SK_INPUT &&
                 shapedFrames.contains(shape->affected_window))
-                keepFramesThrough(QX11Info::connection(), id);
+                keepFramesThrough(ewmhConnection(), id);
         }
         return false;
     }
@@ -313,7 +325,7 @@ private:
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
         if (wants(windowKeeper::inputShape))
-            keepFramesThrough(ewmh->connection, id);
+            keepFramesThrough(ewmh, id);
     }
 
     // Click-through is an empty input shape on the native window. Openbox follows a change of a
@@ -412,9 +424,12 @@ private:
     // client: where the server shows such a frame taking input around a click-through client,
     // the frame is given the client's empty shape, and its own back once the window takes input
     // again.
-    void keepFramesThrough(xcb_connection_t *connection, xcb_window_t id)
+    void keepFramesThrough(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
     {
-        const QVector<xcb_window_t> frames = framesAround(connection, id);
+        if (!ewmh)
+            return;
+        xcb_connection_t *connection = ewmh->connection;
+        const QVector<xcb_window_t> frames = framesAround(ewmh, id);
         const bool through = clickThrough() && !takesInput(connection, id);
         for (xcb_window_t frame : frames) {
             if (through && takesInput(connection, frame)) {
