@@ -336,29 +336,37 @@ void testHudWindowX11::clicksAfterFlagChanges()
 void testHudWindowX11::shownAfterChangesInARow_data()
 {
     QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<bool>("shownBefore");
 
     // Each setter hides and shows the window; start-up runs several of them before the window
     // manager has mapped the window once.
-    QTest::newRow("click-through") << QList<Step>{ClickThroughOn};
+    QTest::newRow("click-through") << QList<Step>{ClickThroughOn} << true;
     QTest::newRow("framed, stored hidden, click-through off, shown")
-        << QList<Step>{Framed, StoredClickThroughHidden, ClickThroughOff, Show};
+        << QList<Step>{Framed, StoredClickThroughHidden, ClickThroughOff, Show} << true;
     QTest::newRow("as at start-up: stored, off, on, on top")
-        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnTop};
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnTop} << true;
     QTest::newRow("as at start-up: stored, off, on, on bottom")
-        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnBottom};
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnBottom} << true;
     QTest::newRow("off, on bottom, frameless, stored, framed, stored off")
-        << QList<Step>{ClickThroughOff, OnBottom, Frameless, StoredClickThrough, Framed, StoredNormal};
+        << QList<Step>{ClickThroughOff, OnBottom, Frameless, StoredClickThrough, Framed, StoredNormal}
+        << true;
+    // The main window's order for an overlay stored as shown and click-through: its string, then
+    // its box checked (which flips click-through off), then click-through set on again.
+    QTest::newRow("as at start-up, from hidden: stored, off, on")
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn} << false;
 }
 
 void testHudWindowX11::shownAfterChangesInARow()
 {
     XTEST_REQUIRE_X11();
     QFETCH(QList<Step>, steps);
+    QFETCH(bool, shownBefore);
 
     // The loss depends on how the window manager's work interleaves with ours: try it often.
     for (int round = 0; round < 20; ++round) {
         overlayProbe overlay;
-        overlay.show();
+        if (shownBefore)
+            overlay.show();
         for (Step step : steps)
             apply(overlay, step);
         QVERIFY(overlay.isVisible());
