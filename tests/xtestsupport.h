@@ -117,6 +117,34 @@ inline WId nativeId(const QWidget *widget)
     return widget->windowHandle() ? widget->windowHandle()->winId() : 0;
 }
 
+// Whether the X server shows a window mapped inside a frame larger than itself: the window
+// manager's decorations are on. Asked over a connection of the test's own, without a round of
+// the program's event loop.
+inline bool framedOnServer(WId window)
+{
+    static xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const auto id = xcb_window_t(window);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    if (!tree)
+        return false;
+    const xcb_window_t parent = tree->parent, root = tree->root;
+    free(tree);
+    if (parent == root)
+        return false;
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+    xcb_get_geometry_reply_t *own =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_get_geometry_reply_t *frame =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr);
+    const bool framed = attributes && own && frame && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                        frame->width > own->width && frame->height > own->height;
+    free(attributes);
+    free(own);
+    free(frame);
+    return framed;
+}
+
 // Runs wmctrl, the window manager's remote control, and returns what it printed.
 inline QString wmctrl(const QStringList &args, int timeoutMs = 5000)
 {

@@ -4,6 +4,8 @@
 
 #ifdef TARNWICK_X11
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointF>
@@ -13,6 +15,10 @@
 #include <QVector>
 #include <QWindow>
 #include <QX11Info>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -142,9 +148,15 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
 }
 
 // The windows a window manager has put around a client, from its parent up to the root's child.
-QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t window)
+// A desktop with virtual roots (_NET_VIRTUAL_ROOTS) parents the frames in a window that covers
+// the whole screen; the walk stops below it, since that root is nobody's frame.
+QVector<xcb_window_t> framesAround(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
 {
+    xcb_connection_t *connection = ewmh->connection;
     QVector<xcb_window_t> frames;
+    xcb_ewmh_get_windows_reply_t virtualRoots;
+    const bool anyVirtualRoots = xcb_ewmh_get_virtual_roots_reply(
+        ewmh, xcb_ewmh_get_virtual_roots(ewmh, QX11Info::appScreen()), &virtualRoots, nullptr);
     for (int depth = 0; depth < 8; ++depth) {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
@@ -152,11 +164,16 @@ QVector<xcb_window_t> framesAround(xcb_connection_t *connection, xcb_window_t wi
             break;
         const xcb_window_t parent = tree->parent, root = tree->root;
         free(tree);
-        if (parent == XCB_WINDOW_NONE || parent == root)
+        if (parent == XCB_WINDOW_NONE || parent == root ||
+            (anyVirtualRoots &&
+             std::find(virtualRoots.windows, virtualRoots.windows + virtualRoots.windows_len, parent) !=
+                 virtualRoots.windows + virtualRoots.windows_len))
             break;
         frames.append(parent);
         window = parent;
     }
+    if (anyVirtualRoots)
+        xcb_ewmh_get_windows_reply_wipe(&virtualRoots);
     return frames;
 }
 
@@ -190,6 +207,32 @@ bool programActive(xcb_ewmh_connection_t *ewmh)
     return false;
 }
 
+// The part of a window's WM_NORMAL_HINTS that tells how the manager is to read its place.
+struct sizeHints
+{
+    bool placed = false; // a position set by the user or the program
+    uint32_t gravity = XCB_GRAVITY_NORTH_WEST;
+};
+
+sizeHints readSizeHints(xcb_connection_t *connection, xcb_window_t window)
+{
+    // ICCCM: flags first, the gravity last of 18 fields.
+    enum { userPosition = 1, programPosition = 4, windowGravity = 512, fields = 18 };
+    sizeHints hints;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, fields),
+        nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(fields * 4)) {
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        hints.placed = values[0] & (userPosition | programPosition);
+        if (values[0] & windowGravity)
+            hints.gravity = values[17];
+    }
+    free(reply);
+    return hints;
+}
+
 // Whether a window takes pointer input anywhere: its input shape is not empty.
 bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -202,12 +245,18 @@ bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 
 // Watches one top-level widget and, after each show asked for outside, compares what the X
 // server shows of it with what the widget has asked for, mending what the fixes wanted cover.
-class keeper : public QObject
+class keeper : public QObject, public QAbstractNativeEventFilter
 {
 public:
     keeper(QWidget *window, windowKeeper::fixes wanted) : QObject(window), widget(window), fixes(wanted)
     {
         widget->installEventFilter(this);
+        if (wants(windowKeeper::inputShape)) {
+            if (const xcb_query_extension_reply_t *shape =
+                    xcb_get_extension_data(QX11Info::connection(), &xcb_shape_id))
+                shapeEvents = shape->present ? shape->first_event : 0;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
@@ -237,13 +286,48 @@ public:
         }
     }
 
+    ~keeper() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
+    // Metacity puts a frame on a shown window and maps it before the window is exposed to Qt, at
+    // times a few hundred milliseconds before, and sets the frame's input shape anew after it has
+    // mapped it: a click-through window's frame caught every click until the look after the
+    // exposure. So the frame is seen to as soon as the server tells the window was put into it,
+    // and again whenever the input shape of a frame given the empty one changes.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !clickThrough())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        const auto id = xcb_window_t(widget->internalWinId());
+        if (kind == XCB_REPARENT_NOTIFY) {
+            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (id && reparent->window == reparent->event && reparent->window == id)
+                keepFramesThrough(ewmhConnection(), id);
+        } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY) {
+            const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
+            if (id && shape->shape_kind == XCB_SHAPE_SK_INPUT &&
+                shapedFrames.contains(shape->affected_window))
+                keepFramesThrough(ewmhConnection(), id);
+        }
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Qt also tells a widget it shows when the manager takes an IconicState back, after a
-        // restore or a switch of desktop: the window was not mapped anew then, and the manager may
-        // still be moving its frame (openbox animates a restore from the bottom of the screen).
-        if (watched == widget && event->type() == QEvent::Show && !event->spontaneous()) {
+        if (watched == widget && event->type() == QEvent::WinIdChange) {
+            askedFrame.reset();
+            if (wants(windowKeeper::place) && widget->internalWinId())
+                askedFrame = framePlaceAsked(xcb_window_t(widget->internalWinId()));
+            // Qt also tells a widget it shows when the manager takes an IconicState back, after a
+            // restore or a switch of desktop: the window was not mapped anew then, and the manager may
+            // still be moving its frame (openbox animates a restore from the bottom of the screen).
+        } else if (watched == widget && event->type() == QEvent::Show && !event->spontaneous()) {
             // The native window exists by the time the widget is told it shows.
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
@@ -289,6 +373,9 @@ private:
 
     void compareWithServer(bool place)
     {
+        // The corner asked for holds up to the first look after a mapping: once shown, a place is
+        // the client's, and the manager's or the user's.
+        const std::optional<QPoint> asked = place ? std::exchange(askedFrame, std::nullopt) : std::nullopt;
         QWindow *window = widget->windowHandle();
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
@@ -310,15 +397,18 @@ private:
             // puts it yet.
             if (!framePlaced(ewmh->connection, id, QRect(shown.origin, shown.size)) &&
                 framingLooks++ < maxFramingLooks) {
+                askedFrame = asked;
                 firstLook.start(framingLookDelayMs);
                 return;
             }
             correctPlace(window, shown.origin);
+            if (asked)
+                restoreFramePlace(window, id, shown.origin, *asked);
         }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
         if (wants(windowKeeper::inputShape))
-            keepFramesThrough(ewmh->connection, id);
+            keepFramesThrough(ewmh, id);
     }
 
     // Click-through is an empty input shape on the native window. Openbox follows a change of a
@@ -357,6 +447,41 @@ private:
         widget->setGeometry(QRect(origin.toPoint(), geometry.size()));
     }
 
+    // Where a native window was made to stand with its frame's corner at a place (Qt asks the
+    // manager for north-west gravity then), that place, in device-independent pixels.
+    std::optional<QPoint> framePlaceAsked(xcb_window_t id) const
+    {
+        const sizeHints hints = readSizeHints(QX11Info::connection(), id);
+        if (!hints.placed || hints.gravity != XCB_GRAVITY_NORTH_WEST)
+            return std::nullopt;
+        return widget->geometry().topLeft();
+    }
+
+    // A window placed by its frame's corner and then resized before its first mapping (the main
+    // window grown to its minimum size by its layout) is handed to the manager with static gravity
+    // at that same place: from the resize on, Qt takes the place for the client's. Every manager
+    // (openbox, metacity, mutter, xfwm4, icewm) then sets the client where the frame was to stand,
+    // the frame higher by its title bar, and that place is saved. Where the server shows the
+    // client at the asked corner with a frame around it, under static gravity, the frame is moved
+    // to that corner.
+    void restoreFramePlace(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint askedCorner)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        const sizeHints hints = readSizeHints(ewmh->connection, id);
+        xcb_ewmh_get_extents_reply_t extents;
+        if (hints.gravity != XCB_GRAVITY_STATIC ||
+            !xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
+                                              nullptr) ||
+            (extents.left == 0 && extents.top == 0))
+            return;
+        const qreal ratio = window->devicePixelRatio();
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        const QPointF asked = corner + (QPointF(askedCorner) - corner) * ratio;
+        if (qAbs(asked.x() - clientOrigin.x()) < ratio + 0.5 &&
+            qAbs(asked.y() - clientOrigin.y()) < ratio + 0.5)
+            widget->move(askedCorner);
+    }
+
     // A quick hide and show (each flag change does one) can race the manager's clean-up of the
     // first mapping, which then drops the stay-on-top or stay-on-bottom state Qt had set for the
     // second (openbox, xfwm4); the same state is lost when a frame is taken off. A state the
@@ -382,16 +507,22 @@ private:
     // client: where the server shows such a frame taking input around a click-through client,
     // the frame is given the client's empty shape, and its own back once the window takes input
     // again.
-    void keepFramesThrough(xcb_connection_t *connection, xcb_window_t id)
+    void keepFramesThrough(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
     {
-        const QVector<xcb_window_t> frames = framesAround(connection, id);
+        if (!ewmh)
+            return;
+        xcb_connection_t *connection = ewmh->connection;
+        const QVector<xcb_window_t> frames = framesAround(ewmh, id);
         const bool through = clickThrough() && !takesInput(connection, id);
         for (xcb_window_t frame : frames) {
             if (through && takesInput(connection, frame)) {
                 xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                                      XCB_CLIP_ORDERING_UNSORTED, frame, 0, 0, 0, nullptr);
+                if (!shapedFrames.contains(frame))
+                    xcb_shape_select_input(connection, frame, 1);
                 shapedFrames.insert(frame);
             } else if (!through && shapedFrames.remove(frame)) {
+                xcb_shape_select_input(connection, frame, 0);
                 xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0,
                                XCB_PIXMAP_NONE);
             }
@@ -462,6 +593,9 @@ private:
     QTimer secondLook;
     QTimer heldHiddenLook;
     QSet<xcb_window_t> shapedFrames;
+    uint8_t shapeEvents = 0; // the shape extension's first event code
+    // Until the first look after the native window's first mapping.
+    std::optional<QPoint> askedFrame;
     int remaps = 0;
     int stackingAsked = 0;
     int framingLooks = 0;

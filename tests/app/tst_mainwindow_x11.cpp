@@ -258,9 +258,17 @@ void tst_mainwindow_x11::placesKeptOverRuns_data()
 {
     QTest::addColumn<bool>("framelessToggled");
     QTest::addColumn<QByteArray>("onTop");
-    QTest::newRow("started and closed") << false << QByteArray("0");
-    QTest::newRow("started on top and closed") << false << QByteArray("1");
-    QTest::newRow("View > Frameless off and on before closing") << true << QByteArray("1");
+    QTest::addColumn<QString>("mainStored");
+    QTest::addColumn<QString>("mainSaved"); // a pattern
+    const QString main("40,40,600,400,1,1");
+    const QString same = QRegularExpression::escape(main);
+    QTest::newRow("started and closed") << false << QByteArray("0") << main << same;
+    QTest::newRow("started on top and closed") << false << QByteArray("1") << main << same;
+    QTest::newRow("View > Frameless off and on before closing") << true << QByteArray("1") << main << same;
+    // The layout grows the window to its minimum size once it is created, after the place was set.
+    const QString small("40,40,200,100,1,1"), grown("40,40,\\d+,\\d+,1,1");
+    QTest::newRow("stored below its minimum size") << false << QByteArray("0") << small << grown;
+    QTest::newRow("stored below its minimum size, on top") << false << QByteArray("1") << small << grown;
 }
 
 // Start and close, three times: every window comes back where it was, framed or frameless, on
@@ -270,10 +278,12 @@ void tst_mainwindow_x11::placesKeptOverRuns()
     XTEST_REQUIRE_X11();
     QFETCH(bool, framelessToggled);
     QFETCH(QByteArray, onTop);
+    QFETCH(QString, mainStored);
+    QFETCH(QString, mainSaved);
 
     folder->copyIcons();
     // All within the screen at a display scale of 2 too, where a manager would push them onto it.
-    const QList<QPair<QString, QString>> stored{{"MAINWINDOWSETTINGS", "40,40,600,400,1,1"},
+    const QList<QPair<QString, QString>> stored{{"MAINWINDOWSETTINGS", mainStored},
                                                 {"MAPWINDOWSETTINGS", "620,40,320,220,1,1,0"},
                                                 {"CLOCKWINDOWSETTINGS", "300,400,260,120,1,1,0"},
                                                 {"COMBATWINDOWSETTINGS", "600,270,340,260,1,1,1"}};
@@ -300,9 +310,16 @@ void tst_mainwindow_x11::placesKeptOverRuns()
             }
             w->close();
         }
-        for (const auto &entry : stored)
-            QCOMPARE(QString("run %1: %2").arg(run).arg(storedSetting(entry.first)),
-                     QString("run %1: %2").arg(run).arg(entry.second));
+        for (const auto &entry : stored) {
+            const QString saved = storedSetting(entry.first);
+            if (entry.first != "MAINWINDOWSETTINGS") {
+                QCOMPARE(QString("run %1: %2").arg(run).arg(saved),
+                         QString("run %1: %2").arg(run).arg(entry.second));
+                continue;
+            }
+            QVERIFY2(QRegularExpression("^" + mainSaved + "$").match(saved).hasMatch(),
+                     qPrintable(QString("run %1: %2").arg(run).arg(saved)));
+        }
     }
 }
 

@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
 namespace {
 
 enum Step {
@@ -167,6 +170,75 @@ QString clickOutcome(overlayProbe &overlay, xtest::clickCatcher &catcher)
         .arg(overlay.menus == closer.closed ? "" : ", not all closed");
 }
 
+// A desktop's virtual root, as some desktops put one between the root and the frames: a window of
+// another client over the whole screen, listed in the root's _NET_VIRTUAL_ROOTS for as long as
+// it lives. The window manager leaves it alone.
+class virtualRoot
+{
+public:
+    virtualRoot()
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        root = screen->root;
+        window = xcb_generate_id(connection);
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        list = atom("_NET_VIRTUAL_ROOTS");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, list, XCB_ATOM_WINDOW, 32, 1, &window);
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+    }
+    ~virtualRoot()
+    {
+        xcb_delete_property(connection, root, list);
+        xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
+    }
+
+    // Moves a client window, unmapped, into the virtual root at the same place on the screen.
+    void adopt(WId client)
+    {
+        xcb_reparent_window(connection, xcb_window_t(client), window, 0, 0);
+        xcb_flush(connection);
+    }
+    xcb_window_t parentOf(WId client)
+    {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(client)), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        free(tree);
+        return parent;
+    }
+    // Whether a click anywhere on it can reach it: its input shape is not empty.
+    bool takesInput()
+    {
+        xcb_shape_get_rectangles_reply_t *shape = xcb_shape_get_rectangles_reply(
+            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        const bool takes = shape && shape->rectangles_len > 0;
+        free(shape);
+        return takes;
+    }
+
+    xcb_window_t root = 0;
+    xcb_window_t window = 0;
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return found;
+    }
+
+    xcb_connection_t *connection = nullptr;
+    xcb_atom_t list = XCB_ATOM_NONE;
+};
+
 const QString wentThrough("below 1 left 1 right, overlay 0 presses 0 menus");
 const QString taken("below 0 left 0 right, overlay 2 presses 1 menus");
 
@@ -194,6 +266,9 @@ private slots:
     void staysOnTheDesktopItWasMovedTo();
     void placeKeptThroughChanges_data();
     void placeKeptThroughChanges();
+    void clicksThroughAsSoonAsFramed_data();
+    void clicksThroughAsSoonAsFramed();
+    void virtualRootKeepsItsInput();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -261,29 +336,37 @@ void testHudWindowX11::clicksAfterFlagChanges()
 void testHudWindowX11::shownAfterChangesInARow_data()
 {
     QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<bool>("shownBefore");
 
     // Each setter hides and shows the window; start-up runs several of them before the window
     // manager has mapped the window once.
-    QTest::newRow("click-through") << QList<Step>{ClickThroughOn};
+    QTest::newRow("click-through") << QList<Step>{ClickThroughOn} << true;
     QTest::newRow("framed, stored hidden, click-through off, shown")
-        << QList<Step>{Framed, StoredClickThroughHidden, ClickThroughOff, Show};
+        << QList<Step>{Framed, StoredClickThroughHidden, ClickThroughOff, Show} << true;
     QTest::newRow("as at start-up: stored, off, on, on top")
-        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnTop};
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnTop} << true;
     QTest::newRow("as at start-up: stored, off, on, on bottom")
-        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnBottom};
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn, OnBottom} << true;
     QTest::newRow("off, on bottom, frameless, stored, framed, stored off")
-        << QList<Step>{ClickThroughOff, OnBottom, Frameless, StoredClickThrough, Framed, StoredNormal};
+        << QList<Step>{ClickThroughOff, OnBottom, Frameless, StoredClickThrough, Framed, StoredNormal}
+        << true;
+    // The main window's order for an overlay stored as shown and click-through: its string, then
+    // its box checked (which flips click-through off), then click-through set on again.
+    QTest::newRow("as at start-up, from hidden: stored, off, on")
+        << QList<Step>{StoredClickThrough, ClickThroughOff, ClickThroughOn} << false;
 }
 
 void testHudWindowX11::shownAfterChangesInARow()
 {
     XTEST_REQUIRE_X11();
     QFETCH(QList<Step>, steps);
+    QFETCH(bool, shownBefore);
 
     // The loss depends on how the window manager's work interleaves with ours: try it often.
     for (int round = 0; round < 20; ++round) {
         overlayProbe overlay;
-        overlay.show();
+        if (shownBefore)
+            overlay.show();
         for (Step step : steps)
             apply(overlay, step);
         QVERIFY(overlay.isVisible());
@@ -475,6 +558,72 @@ void testHudWindowX11::placeKeptThroughChanges()
         const QPoint frame = xtest::serverFrameOrigin(xtest::nativeId(&overlay));
         QCOMPARE(xtest::toDevice(overlay.pos()), frame);
     }
+}
+
+void testHudWindowX11::clicksThroughAsSoonAsFramed_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("click-through") << QList<Step>{ClickThroughOn};
+    QTest::newRow("click-through, on top") << QList<Step>{ClickThroughOn, OnTop};
+}
+
+// A click-through overlay lets a click through from the moment the window manager has put its
+// frame on, not only once the overlay has looked at the server again.
+void testHudWindowX11::clicksThroughAsSoonAsFramed()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+
+    xtest::clickCatcher catcher(catcherGeometry);
+    QVERIFY(catcher.showBelowAll());
+    QVERIFY(catcher.spendFirstClick(catcherGeometry.topLeft() + QPoint(30, 30)));
+
+    overlayProbe overlay;
+    QVERIFY(xtest::showAndWait(&overlay));
+    applyAll(overlay, steps);
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(1200);
+
+    // As a user would: the pointer already over the overlay, a click as soon as the frame shows.
+    const QPoint centre = overlay.mapToGlobal(overlay.rect().center());
+    xtest::moveMouse(centre);
+    catcher.reset();
+    overlay.setFrameless(false);
+    QElapsedTimer framing;
+    framing.start();
+    while (!xtest::framedOnServer(xtest::nativeId(&overlay)) && framing.elapsed() < 5000)
+        QTest::qWait(2);
+    xtest::xdotool({"click", "1"});
+    xtest::settle(300);
+    QCOMPARE(QString("below %1, overlay %2").arg(catcher.left).arg(overlay.presses),
+             QString("below 1, overlay 0"));
+    QCOMPARE(clickOutcome(overlay, catcher), wentThrough);
+}
+
+// A click-through overlay inside a desktop's virtual root leaves that root taking clicks: it is
+// nobody's frame, and the desktop on it must stay usable.
+void testHudWindowX11::virtualRootKeepsItsInput()
+{
+    XTEST_REQUIRE_X11();
+    virtualRoot desktop;
+    QVERIFY(desktop.takesInput());
+
+    overlayProbe overlay;
+    overlay.applyWindowSettings(stored("1", "1"));
+    QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
+    xtest::settle(900);
+    // Hidden, the window manager lets it go; shown again inside the virtual root, with no frame.
+    overlay.hide();
+    QVERIFY(xtest::waitFor([&] { return desktop.parentOf(xtest::nativeId(&overlay)) == desktop.root; }));
+    xtest::settle(300);
+    desktop.adopt(xtest::nativeId(&overlay));
+    QVERIFY(xtest::waitFor([&] { return desktop.parentOf(xtest::nativeId(&overlay)) == desktop.window; }));
+    overlay.show();
+    QVERIFY(xtest::waitFor([&] { return overlay.windowHandle()->isExposed(); }));
+    // Past the overlay's own looks at the server after a mapping.
+    xtest::settle(900);
+    QVERIFY(overlay.isClickThrough());
+    QVERIFY(desktop.takesInput());
 }
 
 QTEST_MAIN(testHudWindowX11)

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""The real program with five overlays stored shown (two click-through, all on top), under the
+window manager this X server runs: after start and after every switch to another desktop and
+back each overlay is shown, normal, in place, the same window and asks for no attention, and
+none of them shows on the other desktop; a real minimise of the main window hides them and a
+restore brings them back; at close every stored place is unchanged. With --runs N the program is
+started N times on the file it wrote itself."""
+import os
+import re
+import sys
+import time
+
+from tarnwick_e2e import run
+
+MAIN = "80,80,760,420"
+OVERLAYS = {
+    "COMBATWINDOWSETTINGS": ("860,80,480,300", "0"),
+    "MAPWINDOWSETTINGS": ("860,400,420,360", "0"),
+    "STATSWINDOWSETTINGS": ("1400,80,300,260", "1"),
+    "EXPWINDOWSETTINGS": ("1400,400,480,160", "1"),
+    "CLOCKWINDOWSETTINGS": ("80,600,420,240", "0"),
+}
+SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1") or 1)
+
+
+def runs_wanted():
+    if "--runs" in sys.argv:
+        at = sys.argv.index("--runs")
+        count = int(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+        return count
+    return 1
+
+
+RUNS = runs_wanted()
+
+
+def device(place):
+    """A stored x,y in the server's pixels."""
+    x, y = (int(v) for v in place.split(",")[:2])
+    return round(x * SCALE), round(y * SCALE)
+
+
+def stored_places(text):
+    places = {}
+    for key in ["MAINWINDOWSETTINGS"] + list(OVERLAYS):
+        m = re.search(r"^%s=\[(-?\d+,-?\d+,\d+,\d+)," % key, text, re.M)
+        places[key] = m.group(1) if m else None
+    return places
+
+
+class server:
+    """What the X server holds of a window."""
+
+    def __init__(self, s, wid):
+        info = s.x("xwininfo", "-id", str(wid))
+        self.viewable = "IsViewable" in info
+        ax = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+        ay = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
+        self.origin = (int(ax.group(1)), int(ay.group(1))) if ax and ay else None
+        props = s.x("xprop", "-id", str(wid), "WM_STATE", "_NET_WM_STATE", "_NET_FRAME_EXTENTS")
+        state = re.search(r"window state: (\w+)", props)
+        self.wm_state = state.group(1) if state else "None"
+        net = re.search(r"_NET_WM_STATE\(ATOM\) = (.*)", props)
+        self.net_state = net.group(1) if net else ""
+        ext = re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = (\d+), (\d+), (\d+), (\d+)", props)
+        self.extents = tuple(int(v) for v in ext.groups()) if ext else (0, 0, 0, 0)
+
+    def shows(self):
+        # Some managers leave the windows of a desktop not shown mapped, but iconic.
+        return self.viewable and self.wm_state == "Normal"
+
+    def frame_origin(self):
+        return (self.origin[0] - self.extents[0], self.origin[1] - self.extents[2]) if self.origin else None
+
+
+def near(a, b, slack=2):
+    return a is not None and b is not None and abs(a[0] - b[0]) <= slack and abs(a[1] - b[1]) <= slack
+
+
+def wait_until(ready, timeout=8.0):
+    """Polls until ready() holds, then lets the window manager and the program settle a moment,
+    so that what comes undone shortly after is caught too."""
+    end = time.time() + timeout
+    while time.time() < end and not ready():
+        time.sleep(0.2)
+    time.sleep(1.0)
+
+
+def find_overlays(s):
+    """The overlay window standing at each stored place, by its settings key."""
+    found = {}
+    for wid in s.x("xdotool", "search", "--name", "^Form$").split():
+        shown = server(s, int(wid))
+        for key, (place, _) in OVERLAYS.items():
+            if shown.shows() and near(shown.origin, device(place)):
+                found[key] = int(wid)
+    return found
+
+
+def check_shown(s, when, main, overlays):
+    for key, wid in overlays.items():
+        shown = server(s, wid)
+        s.check(shown.shows() and "HIDDEN" not in shown.net_state,
+                "%s: %s is shown and normal (%s, %s)" % (when, key, shown.wm_state, shown.net_state))
+        s.check("DEMANDS_ATTENTION" not in shown.net_state, "%s: %s asks for no attention" % (when, key))
+        s.check(near(shown.origin, device(OVERLAYS[key][0])),
+                "%s: %s stands at its place (%r)" % (when, key, shown.origin))
+        s.check("ABOVE" in shown.net_state, "%s: %s stays on top" % (when, key))
+    frame = server(s, main).frame_origin()
+    s.check(near(frame, device(MAIN)), "%s: the main window's frame stands at its place (%r)" % (when, frame))
+
+
+def one_run(s, number):
+    wm = os.environ.get("TARNWICK_WM", "openbox")
+    s.start()
+    main = s.wait_window("^Tarnwick - Hero")
+    wait_until(lambda: len(find_overlays(s)) == len(OVERLAYS), timeout=15)
+    overlays = find_overlays(s)
+    s.check(sorted(overlays) == sorted(OVERLAYS), "run %d: all five overlays found at their places (%s)"
+            % (number, ", ".join(sorted(overlays))))
+    check_shown(s, "run %d, at start" % number, main, overlays)
+    s.screenshot("e2e-desktops-%s-run%d-start" % (wm, number))
+
+    def showing():
+        return [key for key, wid in overlays.items() if server(s, wid).shows()]
+
+    for switch in range(3):
+        s.x("wmctrl", "-s", "1")
+        wait_until(lambda: not server(s, main).shows() and showing() == [])
+        away = showing()
+        s.check(not server(s, main).shows() and away == [],
+                "run %d, switch %d: nothing shows on the other desktop (%r)" % (number, switch, away))
+        s.x("wmctrl", "-s", "0")
+        wait_until(lambda: len(showing()) == len(overlays))
+        check_shown(s, "run %d, back from switch %d" % (number, switch), main, overlays)
+        s.check(find_overlays(s) == overlays, "run %d, switch %d: the same windows" % (number, switch))
+
+    s.x("xdotool", "windowminimize", "--sync", str(main))
+    wait_until(lambda: showing() == [])
+    left = showing()
+    s.check(left == [], "run %d: no overlay shows while the main window is minimised (%r)" % (number, left))
+    s.x("wmctrl", "-i", "-a", hex(main))
+    wait_until(lambda: len(showing()) == len(overlays) and server(s, main).shows())
+    check_shown(s, "run %d, restored" % number, main, overlays)
+    s.screenshot("e2e-desktops-%s-run%d-restored" % (wm, number))
+
+    s.close_via_wm(main)
+    s.check(s.wait_exit() == 0, "run %d: the program ended cleanly" % number)
+    places = stored_places(s.read_settings())
+    want = dict({"MAINWINDOWSETTINGS": MAIN}, **{key: place for key, (place, _) in OVERLAYS.items()})
+    for key, place in want.items():
+        s.check(places[key] == place, "run %d: %s stored %s again (%s)" % (number, key, place, places[key]))
+
+
+def body(s):
+    s.fakegame("append", s.game, "Hero", "Hero: hello")
+    s.write_settings("Hero", "STARTALWAYSONTOP=[1]\nMAINWINDOWSETTINGS=[%s,1,1]\n" % MAIN +
+                     "".join("%s=[%s,1,1,%s]\n" % (key, place, through)
+                             for key, (place, through) in OVERLAYS.items()))
+    for number in range(1, RUNS + 1):
+        one_run(s, number)
+
+
+run(__doc__, body)
