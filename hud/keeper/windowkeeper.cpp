@@ -180,13 +180,13 @@ QVector<xcb_window_t> framesAround(xcb_ewmh_connection_t *ewmh, xcb_window_t win
 // Whether the manager has put its frame in place around a client: the outermost frame holds the
 // client's area, in the root's coordinates. A frame still being made can stand at the screen's
 // corner with a size of one pixel while the client already shows inside it.
-bool framePlaced(xcb_connection_t *connection, xcb_window_t window, QRect client)
+bool framePlaced(xcb_ewmh_connection_t *ewmh, xcb_window_t window, QRect client)
 {
-    const QVector<xcb_window_t> frames = framesAround(connection, window);
+    const QVector<xcb_window_t> frames = framesAround(ewmh, window);
     if (frames.isEmpty())
         return true;
     xcb_get_geometry_reply_t *frame =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frames.last()), nullptr);
+        xcb_get_geometry_reply(ewmh->connection, xcb_get_geometry(ewmh->connection, frames.last()), nullptr);
     if (!frame)
         return true;
     const QRect outer(frame->x, frame->y, frame->width + 2 * frame->border_width,
@@ -395,8 +395,7 @@ private:
         if (place && wants(windowKeeper::place)) {
             // Where the frame is still being made, the window does not stand where the manager
             // puts it yet.
-            if (!framePlaced(ewmh->connection, id, QRect(shown.origin, shown.size)) &&
-                framingLooks++ < maxFramingLooks) {
+            if (!framePlaced(ewmh, id, QRect(shown.origin, shown.size)) && framingLooks++ < maxFramingLooks) {
                 askedFrame = asked;
                 firstLook.start(framingLookDelayMs);
                 return;
