@@ -22,7 +22,7 @@
 #include <functional>
 
 namespace {
-// Calls back as the watched widget shows or gets a new native window.
+// Calls back each time the watched widget shows.
 class showWatcher : public QObject
 {
 public:
@@ -31,11 +31,9 @@ public:
         widget->installEventFilter(this);
     }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show ||
-            (type == QEvent::WinIdChange && static_cast<QWidget *>(watched)->isVisible()))
+        if (event->type() == QEvent::Show)
             shown();
         return false;
     }
@@ -82,7 +80,7 @@ hudDecoGrid::hudDecoGrid(QWidget *parent)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // The Show event comes once the native window stands and before it is mapped, so the grid
-    // never shows unshaped; a window Qt makes anew while it shows is shaped again.
+    // never shows unshaped, and each native window Qt makes for it, as it shows again, is shaped.
     if (QX11Info::isPlatformX11())
         new showWatcher(this, [this] { shapeNativeWindow(); });
 }
