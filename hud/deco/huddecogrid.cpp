@@ -14,9 +14,38 @@
 #include <QRegion>
 #include <QScreen>
 #include <QVector>
+#include <QX11Info>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <functional>
+
+namespace {
+// Calls back each time the watched widget shows.
+class showWatcher : public QObject
+{
+public:
+    showWatcher(QWidget *widget, std::function<void()> shown) : QObject(widget), shown(std::move(shown))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown();
+        return false;
+    }
+
+private:
+    std::function<void()> shown;
+};
+} // namespace
 
 hudDecoGrid::hudDecoGrid(QWidget *parent)
-    : hudWindow(parent), ui(new Ui::hudDecoGrid), view(nullptr), scene(nullptr), seeThrough(false)
+    : hudWindow(parent), ui(new Ui::hudDecoGrid), view(nullptr), scene(nullptr), seeThrough(false),
+      serverShapeRatio(0)
 {
     ui->setupUi(this);
 
@@ -49,6 +78,11 @@ hudDecoGrid::hudDecoGrid(QWidget *parent)
 
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // The Show event comes once the native window stands and before it is mapped, so the grid
+    // never shows unshaped, and each native window Qt makes for it, as it shows again, is shaped.
+    if (QX11Info::isPlatformX11())
+        new showWatcher(this, [this] { shapeNativeWindow(); });
 }
 
 hudDecoGrid::~hudDecoGrid()
@@ -63,9 +97,32 @@ void hudDecoGrid::setVisible(bool visible)
     if (compositorChanged(visible, seeThrough))
         setSeeThrough(!seeThrough);
     // Shaped at the first showing rather than at start-up: reading the lines back takes a moment.
-    if (visible && !seeThrough && mask().isEmpty())
-        setMask(paintedRegion());
+    // On X11 the shape is set on the native window itself, as it shows.
+    if (visible && !seeThrough && !QX11Info::isPlatformX11() && mask().isEmpty())
+        setMask(paintedRegion(1));
     hudWindow::setVisible(visible);
+}
+
+void hudDecoGrid::shapeNativeWindow()
+{
+    if (seeThrough)
+        return;
+    // Scaled, a line of one pixel falls across two of the server's, which a mask in whole pixels
+    // of the widget cannot follow: Qt would scale and round it, and leave pixels of the lines
+    // outside the shape and unpainted pixels, black, inside it. So the shape is read at the
+    // server's own resolution and set on the window directly.
+    const qreal ratio = devicePixelRatioF();
+    if (serverShape.isEmpty() || !qFuzzyCompare(serverShapeRatio, ratio)) {
+        serverShape = paintedRegion(ratio);
+        serverShapeRatio = ratio;
+    }
+    QVector<xcb_rectangle_t> rects;
+    rects.reserve(serverShape.rectCount());
+    for (const QRect &rect : serverShape)
+        rects.append({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    xcb_shape_rectangles(QX11Info::connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                         XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(winId()), 0, 0, uint32_t(rects.size()),
+                         rects.constData());
 }
 
 void hudDecoGrid::setSeeThrough(bool on)
@@ -79,13 +136,15 @@ void hudDecoGrid::setSeeThrough(bool on)
         clearMask();
 }
 
-QRegion hudDecoGrid::paintedRegion()
+QRegion hudDecoGrid::paintedRegion(qreal ratio)
 {
     // What the window itself paints, read back rather than worked out from the scene, so the
-    // shape follows the view's frame, scrolling and pen caps pixel for pixel.
+    // shape follows the view's frame, scrolling and pen caps pixel for pixel; in pixels of an
+    // image at `ratio` device pixels to the widget's one.
     if (layout())
         layout()->activate();
-    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage painted(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
     painted.fill(Qt::transparent);
     render(&painted, QPoint(), QRegion(),
            QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);

@@ -32,12 +32,16 @@ public:
 
 private:
     void setSeeThrough(bool on);
-    QRegion paintedRegion();
+    QRegion paintedRegion(qreal ratio);
+    void shapeNativeWindow();
 
     Ui::hudDecoGrid *ui;
     QGraphicsView *view;
     QGraphicsScene *scene;
     bool seeThrough;
+    // The lines in the server's pixels, and the display scale they were read at.
+    QRegion serverShape;
+    qreal serverShapeRatio;
 };
 
 #endif

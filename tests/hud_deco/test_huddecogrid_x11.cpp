@@ -1,9 +1,9 @@
-// The grid on the X server over a desktop window of a plain colour, read from a grab of the screen
-// and clicked for real. Whether or not a compositor runs, the desktop shows between the lines,
-// the lines stand every 25 pixels, red on every fifth, and clicks reach the desktop. With a
-// compositor the lines are see-through; without one the window is shaped to them and they show
-// at full strength. A compositor that starts or stops while the grid is hidden is followed when
-// it shows again.
+// The grid on the X server over a desktop window of a plain colour, read pixel for pixel from a
+// grab of the screen and clicked for real. Whether or not a compositor runs, and at any display
+// scale, the desktop shows between the lines, the lines stand every 25 pixels, red on every
+// fifth, and clicks reach the desktop. With a compositor the lines are see-through; without one
+// the window is shaped to them and they show at full strength. A compositor that starts or stops
+// while the grid is hidden is followed when it shows again.
 
 #include "hud/deco/huddecogrid.h"
 #include "testsupport.h"
@@ -22,14 +22,29 @@ const QRect catcherGeometry(310, 260, 430, 260);
 // A normal window raised over part of the catcher: the grid must stay above it.
 const QRect rivalGeometry(560, 290, 150, 110);
 
-// What the grid draws at a point of its scene: the horizontal lines are added last and lie on top.
-QColor lineAt(QPoint scenePoint, QSize sceneSize)
+// Which line of the grid's covers a pixel of the server's along one axis (-1: none). Scaled by
+// `ratio`, a line one pixel wide covers the server's pixels whose centres lie within half a pixel
+// of the grid's on either side of it, the near edge out and the far one in, as the raster engine
+// fills it; at a ratio of 1 that is the one pixel at the line's coordinate.
+int lineCovering(int devicePixel, qreal sceneOrigin, int sceneLength, qreal ratio)
 {
-    const int x = scenePoint.x(), y = scenePoint.y();
-    const bool inside = x >= 0 && y >= 0 && x <= sceneSize.width() && y <= sceneSize.height();
-    if (inside && y % 25 == 0 && y <= sceneSize.height() - 1)
+    const qreal centre = devicePixel + 0.5;
+    const int line = 25 * qRound((centre / ratio - sceneOrigin) / 25);
+    const qreal from = ratio * (sceneOrigin + line - 0.5), to = ratio * (sceneOrigin + line + 0.5);
+    return line >= 0 && line <= sceneLength - 1 && from < centre && centre <= to ? line : -1;
+}
+
+// What the grid draws at a pixel of the server's: the horizontal lines are added last and lie on top.
+QColor lineAt(QPoint devicePixel, QPointF sceneOrigin, QSize sceneSize, qreal ratio)
+{
+    const QPointF scene = (QPointF(devicePixel) + QPointF(0.5, 0.5)) / ratio - sceneOrigin;
+    if (scene.x() < 0 || scene.y() < 0 || scene.x() > sceneSize.width() || scene.y() > sceneSize.height())
+        return QColor();
+    const int y = lineCovering(devicePixel.y(), sceneOrigin.y(), sceneSize.height(), ratio);
+    if (y >= 0)
         return y % 125 == 0 ? Qt::red : Qt::green;
-    if (inside && x % 25 == 0 && x <= sceneSize.width() - 1)
+    const int x = lineCovering(devicePixel.x(), sceneOrigin.x(), sceneSize.width(), ratio);
+    if (x >= 0)
         return x % 125 == 0 ? Qt::red : Qt::green;
     return QColor();
 }
@@ -106,35 +121,39 @@ void checkGrid(hudDecoGrid &grid, xtest::clickCatcher &catcher, bool seeThrough,
 
     const QImage seen = xtest::grab(catcherGeometry);
     xtest::keepShot(seen, "decogrid-" + shot);
-    const qreal ratio = seen.width() / qreal(catcherGeometry.width());
+    // Every pixel the server shows, in its own pixels: scaled, a line falls across two of them.
+    const qreal ratio = xtest::deviceRatio();
+    const QPoint corner = xtest::toDevice(catcherGeometry.topLeft());
     const QPoint origin = sceneOrigin(grid);
     const qreal opacity = seeThrough ? appliedOpacity(grid) : 1.0;
     // A compositor may shade the rival's edges.
-    const QRect rivalShown(xtest::serverOrigin(xtest::nativeId(&rival)) / xtest::deviceRatio(), rival.size());
+    const QRect rivalShown(xtest::serverOrigin(xtest::nativeId(&rival)) / ratio, rival.size());
+    const QRectF rivalEdgesFrom(rivalShown.adjusted(-12, -12, 12, 12)),
+        rivalEdgesTo(rivalShown.adjusted(12, 12, -12, -12));
 
     int wrong = 0;
     QStringList firstWrong;
-    for (int y = 0; y < catcherGeometry.height(); ++y) {
-        for (int x = 0; x < catcherGeometry.width(); ++x) {
-            const QPoint global = catcherGeometry.topLeft() + QPoint(x, y);
-            if (rivalShown.adjusted(-12, -12, 12, 12).contains(global) &&
-                !rivalShown.adjusted(12, 12, -12, -12).contains(global))
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            const QPoint device = corner + QPoint(x, y);
+            const QPointF global = (QPointF(device) + QPointF(0.5, 0.5)) / ratio;
+            if (rivalEdgesFrom.contains(global) && !rivalEdgesTo.contains(global))
                 continue;
-            const QColor under = rivalShown.contains(global) ? rivalOrange : desktopBlue;
-            const QColor line = lineAt(global - origin, grid.size());
+            const QColor under = QRectF(rivalShown).contains(global) ? rivalOrange : desktopBlue;
+            const QColor line = lineAt(device, origin, grid.size(), ratio);
             const QColor expected = line.isValid() ? blend(line, under, opacity) : under;
-            const QColor actual = seen.pixelColor(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
+            const QColor actual = seen.pixelColor(x, y);
             if (!near(actual, expected)) {
                 ++wrong;
                 if (firstWrong.size() < 5)
                     firstWrong << QString("(%1,%2) %3 not %4")
-                                      .arg(global.x())
-                                      .arg(global.y())
+                                      .arg(device.x())
+                                      .arg(device.y())
                                       .arg(actual.name(), expected.name());
             }
         }
     }
-    QVERIFY2(wrong == 0, qPrintable(QString("%1: %2 pixels wrong, scene origin (%3,%4): %5")
+    QVERIFY2(wrong == 0, qPrintable(QString("%1: %2 of the server's pixels wrong, scene origin (%3,%4): %5")
                                         .arg(shot)
                                         .arg(wrong)
                                         .arg(origin.x())
@@ -145,6 +164,8 @@ void checkGrid(hudDecoGrid &grid, xtest::clickCatcher &catcher, bool seeThrough,
     const QPoint onLine = origin + QPoint(375, 12 + 25 * ((catcherGeometry.top() - origin.y()) / 25 + 2));
     const QPoint inCell = onLine + QPoint(-12, 25);
     QVERIFY(catcherGeometry.contains(onLine) && !rivalShown.contains(onLine) && !rivalShown.contains(inCell));
+    // The click lands on a pixel of the line, where the window is shaped, at any scale.
+    QCOMPARE(lineAt(xtest::toDevice(onLine), origin, grid.size(), ratio), QColor(Qt::red));
     xtest::popupCloser closer;
     for (const QPoint at : {onLine, inCell}) {
         for (int button : {1, 3}) {
@@ -177,10 +198,6 @@ private slots:
 void test_huddecogrid_x11::initTestCase()
 {
     XTEST_REQUIRE_X11();
-    // Scaled, a line of one pixel straddles two of the server's, and the shape, made in whole
-    // pixels of the widget, cannot follow it.
-    if (!qFuzzyCompare(xtest::deviceRatio(), 1.0))
-        QSKIP("the lines are read pixel for pixel at a display scale of 1");
 }
 
 void test_huddecogrid_x11::desktopShowsBetweenLines()
