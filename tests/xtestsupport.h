@@ -297,6 +297,11 @@ public:
                                         uint32_t(size.width()), uint32_t(size.height())};
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                             XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        // It takes no keyboard focus, so the program under test stays the active one: kwin hides
+        // the tool windows of a program that is not.
+        const uint32_t hints[9] = {1, 0};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            9, hints);
         const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE"), desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &desktop);
         xcb_flush(connection);
