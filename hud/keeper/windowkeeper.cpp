@@ -556,6 +556,9 @@ private:
     // normal window (Qt takes it as minimised), while the program is active. A window the
     // manager hides while another program is active is left to it, and so is one a user can have
     // minimised: hidden without the skip-taskbar state after the server had shown it.
+    // Icewm, given hides and shows in a row before its first mapping, can hold a window minimised
+    // (iconic, unmapped, hidden, without the skip-taskbar state) that nobody minimised: one the
+    // server never showed, which no user can have minimised, is mapped again whatever is active.
     void showHeldHidden()
     {
         QWindow *window = widget->windowHandle();
@@ -564,7 +567,10 @@ private:
             return;
         const auto id = xcb_window_t(window->winId());
         const serverWindow shown = askServer(ewmh, id);
-        if (shown.hidden && (shown.skipTaskbar || id != seenShown) && programActive(ewmh))
+        if (!shown.hidden)
+            return;
+        const bool neverShown = id != seenShown;
+        if ((neverShown && !shown.skipTaskbar) || ((shown.skipTaskbar || neverShown) && programActive(ewmh)))
             mapAgain();
     }
 
