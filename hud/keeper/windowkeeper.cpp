@@ -375,10 +375,9 @@ private:
     // resize; margins that went to nothing it takes from nowhere else. Made frameless, the window
     // is put back through the frame it no longer has, its client area where the client area was
     // (icewm, fluxbox, openbox, kwin keep it there), and Qt's place then stands that far up left of
-    // it. Without a frame the window stands at the place itself; the move there also makes Qt
-    // take the margins anew.
-    // Once the server shows it so, frameless with no frame extents, it is moved to where its
-    // frame stood. A window the program moved meanwhile is left where it was put.
+    // it. Once the server shows it without a frame and with no frame extents, it is moved to where
+    // its frame stood, which is its place; the move also makes Qt take the margins anew. A window
+    // the program moved meanwhile is left where it was put.
     void placeWithoutFrame(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
     {
         const QRect client = widget->geometry();
