@@ -325,7 +325,7 @@ private:
                 return;
             }
             correctPlace(window, shown.origin);
-            if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+            if (wants(windowKeeper::frameGone) && widget->windowFlags().testFlag(Qt::FramelessWindowHint))
                 placeWithoutFrame(ewmh, id);
             framedPlace.reset();
         }
