@@ -329,12 +329,14 @@ protected:
             // still be moving its frame (openbox animates a restore from the bottom of the screen).
         } else if (watched == widget && event->type() == QEvent::Show && !event->spontaneous()) {
             // The native window exists by the time the widget is told it shows.
+            const bool frameless = widget->windowFlags().testFlag(Qt::FramelessWindowHint);
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
-                if (wants(windowKeeper::frameExtents) &&
-                    widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+                if (wants(windowKeeper::frameExtents) && frameless)
                     dropStaleFrameExtents(window);
             }
+            if (!frameless)
+                framedPlace.reset();
             // Each show asked for outside gets the same few tries.
             if (!remapping) {
                 remaps = 0;
@@ -359,6 +361,13 @@ protected:
                 }
                 mapping = false;
             }
+        } else if (watched == widget && event->type() == QEvent::Hide && !event->spontaneous()) {
+            // Where a frame Qt counts stood, and the client area in it, as the program hides it.
+            const QRect frame = widget->frameGeometry(), client = widget->geometry();
+            if (frame.topLeft() != client.topLeft())
+                framedPlace = {frame.topLeft(), client.topLeft()};
+            else
+                framedPlace.reset();
         } else if (watched == widget && event->type() == QEvent::Hide && event->spontaneous()) {
             // Taken away by the manager while the program has it shown.
             if (wants(windowKeeper::heldHidden) && widget->isVisible())
@@ -403,6 +412,9 @@ private:
             correctPlace(window, shown.origin);
             if (asked)
                 restoreFramePlace(window, id, shown.origin, *asked);
+            if (wants(windowKeeper::frameGone) && widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+                placeWithoutFrame(ewmh, id);
+            framedPlace.reset();
         }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
@@ -479,6 +491,25 @@ private:
         if (qAbs(asked.x() - clientOrigin.x()) < ratio + 0.5 &&
             qAbs(asked.y() - clientOrigin.y()) < ratio + 0.5)
             widget->move(askedCorner);
+    }
+
+    // Qt counts a window's place through the frame it had until the server reports a move or a
+    // resize; margins that went to nothing it takes from nowhere else. Made frameless, the window
+    // is put back through the frame it no longer has, its client area where the client area was
+    // (icewm, fluxbox, openbox, kwin keep it there), and Qt's place then stands that far up left of
+    // it. Once the server shows it without a frame and with no frame extents, it is moved to where
+    // its frame stood, which is its place; the move also makes Qt take the margins anew. A window
+    // the program moved meanwhile is left where it was put.
+    void placeWithoutFrame(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        const QRect client = widget->geometry();
+        if (!framedPlace || client.topLeft() != framedPlace->client)
+            return;
+        xcb_ewmh_get_extents_reply_t extents;
+        if (xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents, nullptr) &&
+            (extents.left || extents.right || extents.top || extents.bottom))
+            return;
+        widget->setGeometry(QRect(framedPlace->frame, client.size()));
     }
 
     // A quick hide and show (each flag change does one) can race the manager's clean-up of the
@@ -608,6 +639,13 @@ private:
     xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
+    // The place of a framed window the program hid, and its client area's then.
+    struct framedCorners
+    {
+        QPoint frame;
+        QPoint client;
+    };
+    std::optional<framedCorners> framedPlace;
 };
 
 } // namespace

@@ -24,11 +24,13 @@ public:
         frameExtents = 0x10,
         // A shown window the manager holds hidden from its mapping on.
         heldHidden = 0x20,
+        // A window made frameless that stands where its client area stood inside the frame.
+        frameGone = 0x40,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
     static constexpr fixes overlayFixes =
-        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden);
+        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone);
     static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.

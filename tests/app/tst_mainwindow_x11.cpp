@@ -134,6 +134,8 @@ private slots:
     void storedOverlaysShownAtStart();
     void overlaysFollowARealMinimise_data();
     void overlaysFollowARealMinimise();
+    void framelessOffAndOn_data();
+    void framelessOffAndOn();
     // Last: xfwm4 puts a window of the same class where the one sent away was.
     void overlaysKeptOverDesktopSwitches_data();
     void overlaysKeptOverDesktopSwitches();
@@ -486,6 +488,70 @@ void tst_mainwindow_x11::overlaysFollowARealMinimise()
         w->close();
     }
     QCOMPARE(storedSetting("MAINWINDOWSETTINGS"), QString(storedMain));
+}
+
+void tst_mainwindow_x11::framelessOffAndOn_data()
+{
+    QTest::addColumn<int>("turns");
+    QTest::newRow("View > Frameless on and off: framed") << 2;
+    QTest::newRow("View > Frameless on, off and on: frameless") << 3;
+}
+
+// View > Frameless frames and unframes every overlay at once. Started on top, the map overlay
+// stays on top, framed or not; frameless again, twenty quick hides and shows by its button leave
+// it where it stood, and that is the place it saves.
+void tst_mainwindow_x11::framelessOffAndOn()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(int, turns);
+
+    folder->copyIcons();
+    folder->writeSettings("STARTALWAYSONTOP=[1]\nMAINWINDOWSETTINGS=[" + storedMain + "]\n" + storedOverlays);
+    startedWindow w;
+    QVERIFY(startAndSettle(w));
+    hudMap *map = w.a().map();
+    const QString place = map->windowSettings().section(',', 0, 1);
+    for (int turn = 0; turn < turns; ++turn) {
+        w.ui()->actionFrameless->trigger();
+        xtest::settle(1200);
+    }
+    QCOMPARE(map->isFrameless(), turns % 2 == 1);
+    const WId id = xtest::nativeId(map);
+    QVERIFY2(serverState(id, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"), qPrintable(described(id)));
+    const QString framedPlace = map->windowSettings().section(',', 0, 1);
+    if (map->isFrameless())
+        QCOMPARE(framedPlace, place);
+
+    // An ordinary window opened over it and given the focus stays beneath it.
+    const QColor coverColour(40, 200, 90);
+    QWidget cover;
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, coverColour);
+    cover.setPalette(palette);
+    cover.setGeometry(QRect(map->geometry().topLeft() - QPoint(40, 40), QSize(400, 300)));
+    QVERIFY(xtest::showAndWait(&cover));
+    cover.raise();
+    cover.activateWindow();
+    xtest::settle(400);
+    const QPoint centre = map->mapToGlobal(map->rect().center());
+    QVERIFY2(xtest::countNear(xtest::grab(QRect(centre - QPoint(20, 20), QSize(40, 40))), coverColour) < 100,
+             qPrintable(described(id)));
+    cover.hide();
+    xtest::settle(300);
+    if (!map->isFrameless())
+        return;
+
+    const QPoint button = w.ui()->btnMapWindow->mapToGlobal(w.ui()->btnMapWindow->rect().center());
+    for (int click = 0; click < 20; ++click)
+        xtest::click(button);
+    QVERIFY(map->isVisible());
+    QVERIFY(xtest::waitFor([&] { return map->windowHandle()->isExposed(); }));
+    xtest::settle(1500);
+    QCOMPARE(map->windowSettings().section(',', 0, 1), framedPlace);
+    const QPoint onServer = map->isFrameless() ? xtest::serverOrigin(xtest::nativeId(map))
+                                               : xtest::serverFrameOrigin(xtest::nativeId(map));
+    QCOMPARE(onServer, xtest::toDevice(map->pos()));
 }
 
 void tst_mainwindow_x11::storedOverlaysShownAtStart_data()

@@ -526,6 +526,11 @@ void testHudWindowX11::placeKeptThroughChanges_data()
     QTest::newRow("click-through, off") << QList<Step>{ClickThroughOn, ClickThroughOff};
     QTest::newRow("on top, framed, frameless, on bottom") << QList<Step>{OnTop, Framed, Frameless, OnBottom};
     QTest::newRow("framed") << QList<Step>{Framed};
+    // The frame of a window that stays on top comes and goes through a replaced native window.
+    QTest::newRow("on top, framed, frameless") << QList<Step>{OnTop, Framed, Frameless};
+    QTest::newRow("on top, framed, on bottom, frameless") << QList<Step>{OnTop, Framed, OnBottom, Frameless};
+    QTest::newRow("on top, framed, frameless, framed, frameless")
+        << QList<Step>{OnTop, Framed, Frameless, Framed, Frameless};
 }
 
 // A stored place is where the overlay stands and what it saves again, at any display scale:
@@ -550,8 +555,13 @@ void testHudWindowX11::placeKeptThroughChanges()
         // Past the overlay's own looks at the server after a mapping.
         xtest::settle(900);
         QVERIFY(agreesWithServer(overlay));
-        if (overlay.isFrameless())
+        if (overlay.isFrameless()) {
             QCOMPARE(overlay.windowSettings().section(',', 0, 1), place);
+            // Qt can hold a frame that is gone and count the place through it: the server says
+            // where the window stands.
+            QCOMPARE(xtest::serverOrigin(xtest::nativeId(&overlay)),
+                     xtest::toDevice(overlayGeometry.topLeft()));
+        }
     }
     // Framed, the saved place is the frame's corner where the server has it.
     if (!overlay.isFrameless()) {
