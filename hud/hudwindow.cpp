@@ -230,6 +230,10 @@ void hudWindow::restoreAfterMinimize()
     if (!hiddenForMinimize)
         return;
     hiddenForMinimize = false;
+    // Some managers (kwin) minimise a program's tool windows along with its main window; Qt would
+    // map one it still takes as minimised iconic again.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
 }
 
