@@ -267,6 +267,16 @@ inline bool showAndWait(QWidget *widget, int timeoutMs = 5000)
     return true;
 }
 
+// An atom interned on a connection of a test's own.
+inline xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
 // A window that counts the presses that reach it; set under an overlay to see whether a click
 // went through. It is made over a connection of its own, so that the window manager takes it for
 // another program's window: Qt puts all of a program's windows in one group, and some managers
@@ -300,8 +310,8 @@ public:
         // It takes no keyboard focus, so the program under test stays the active one: kwin hides
         // the tool windows of a program that is not.
         const uint32_t hints[9] = {1, 0};
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                            9, hints);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                            32, 9, hints);
         const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE"), desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &desktop);
         xcb_flush(connection);
@@ -351,14 +361,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return found;
-    }
+    xcb_atom_t atom(const char *name) { return atomNamed(connection, name); }
 
     void readEvents()
     {

@@ -226,14 +226,7 @@ public:
     xcb_window_t window = 0;
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return found;
-    }
+    xcb_atom_t atom(const char *name) { return xtest::atomNamed(connection, name); }
 
     xcb_connection_t *connection = nullptr;
     xcb_atom_t list = XCB_ATOM_NONE;
