@@ -48,6 +48,9 @@ constexpr int maxFramingLooks = 20;
 // Kwin settles which tool windows it shows a few hundred milliseconds after a program becomes
 // active or a window is taken away; a held-hidden window is asked about after that.
 constexpr int heldHiddenLookDelayMs = 700;
+// On a loaded machine kwin takes longer over it: the look is made again, each time twice as late,
+// so many times.
+constexpr int maxHeldHiddenLooks = 4;
 
 // Qt's own connection to the X server, to ask it what a window looks like there rather than
 // what Qt has made of the events it got, with the EWMH atoms interned on it. Null off X11.
@@ -278,10 +281,13 @@ public:
         if (wants(windowKeeper::heldHidden)) {
             heldHiddenLook.setSingleShot(true);
             heldHiddenLook.setInterval(heldHiddenLookDelayMs);
-            connect(&heldHiddenLook, &QTimer::timeout, this, [this] { showHeldHidden(); });
+            connect(&heldHiddenLook, &QTimer::timeout, this, [this] {
+                if (!showHeldHidden() && ++heldHiddenLooks < maxHeldHiddenLooks)
+                    heldHiddenLook.start(heldHiddenLookDelayMs << heldHiddenLooks);
+            });
             connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
                 if (focus && widget->isVisible())
-                    heldHiddenLook.start();
+                    lookForHeldHidden();
             });
         }
     }
@@ -371,7 +377,7 @@ protected:
         } else if (watched == widget && event->type() == QEvent::Hide && event->spontaneous()) {
             // Taken away by the manager while the program has it shown.
             if (wants(windowKeeper::heldHidden) && widget->isVisible())
-                heldHiddenLook.start();
+                lookForHeldHidden();
         }
         return false;
     }
@@ -590,19 +596,30 @@ private:
     // Icewm, given hides and shows in a row before its first mapping, can hold a window minimised
     // (iconic, unmapped, hidden, without the skip-taskbar state) that nobody minimised: one the
     // server never showed, which no user can have minimised, is mapped again whatever is active.
-    void showHeldHidden()
+    // Answers whether there is nothing more to look for: mapped again, or not shown at all.
+    bool showHeldHidden()
     {
         QWindow *window = widget->windowHandle();
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!window || !ewmh || !widget->isVisible())
-            return;
+            return true;
         const auto id = xcb_window_t(window->winId());
         const serverWindow shown = askServer(ewmh, id);
         if (!shown.hidden)
-            return;
+            return false;
         const bool neverShown = id != seenShown;
-        if ((neverShown && !shown.skipTaskbar) || ((shown.skipTaskbar || neverShown) && programActive(ewmh)))
+        if ((neverShown && !shown.skipTaskbar) ||
+            ((shown.skipTaskbar || neverShown) && programActive(ewmh))) {
             mapAgain();
+            return true;
+        }
+        return false;
+    }
+
+    void lookForHeldHidden()
+    {
+        heldHiddenLooks = 0;
+        heldHiddenLook.start(heldHiddenLookDelayMs);
     }
 
     // Hidden and shown again before the window manager has taken the first mapping (the setters
@@ -628,6 +645,7 @@ private:
     QTimer firstLook;
     QTimer secondLook;
     QTimer heldHiddenLook;
+    int heldHiddenLooks = 0;
     QSet<xcb_window_t> shapedFrames;
     uint8_t shapeEvents = 0; // the shape extension's first event code
     // Until the first look after the native window's first mapping.
