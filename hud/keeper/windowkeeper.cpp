@@ -471,7 +471,9 @@ private:
         const sizeHints hints = readSizeHints(QX11Info::connection(), id);
         if (!hints.placed || hints.gravity != XCB_GRAVITY_NORTH_WEST)
             return std::nullopt;
-        return widget->geometry().topLeft();
+        // The frame's corner: a window made anew while framed (a change of its stacking hint)
+        // already has one.
+        return widget->pos();
     }
 
     // A window placed by its frame's corner and then resized before its first mapping (the main
