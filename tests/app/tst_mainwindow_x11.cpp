@@ -411,8 +411,9 @@ void tst_mainwindow_x11::overlaysKeptOverDesktopSwitches()
             QCOMPARE(name + ": " + overlay->windowSettings(), name + ": " + before[i].place);
             if (!before[i].visible)
                 continue;
-            QVERIFY2(!serverState(before[i].id, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"),
-                     qPrintable(QString("%1, flagged before the switches: %2").arg(name).arg(flagged[i])));
+            // The switches raise no flag; metacity can set one at start-up, which is not theirs.
+            QVERIFY2(flagged[i] || !serverState(before[i].id, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"),
+                     qPrintable(QString("%1 flagged by the switches").arg(name)));
             if (mapSentAway && before[i].id == mapId) {
                 QCOMPARE(xtest::desktopOf(mapId), 1L);
                 QVERIFY(!showsOn(mapId, 0));
