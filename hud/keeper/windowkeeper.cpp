@@ -236,6 +236,15 @@ sizeHints readSizeHints(xcb_connection_t *connection, xcb_window_t window)
     return hints;
 }
 
+// Whether the manager names a frame of any size around a window.
+bool hasFrameExtents(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
+{
+    xcb_ewmh_get_extents_reply_t extents;
+    return xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, window), &extents,
+                                            nullptr) &&
+           (extents.left || extents.right || extents.top || extents.bottom);
+}
+
 // Whether a window takes pointer input anywhere: its input shape is not empty.
 bool takesInput(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -513,9 +522,7 @@ private:
         const QRect client = widget->geometry();
         if (!framedPlace || client.topLeft() != framedPlace->client)
             return;
-        xcb_ewmh_get_extents_reply_t extents;
-        if (xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents, nullptr) &&
-            (extents.left || extents.right || extents.top || extents.bottom))
+        if (hasFrameExtents(ewmh, id))
             return;
         widget->setGeometry(QRect(framedPlace->frame, client.size()));
     }
@@ -578,9 +585,7 @@ private:
         if (!ewmh)
             return;
         const auto id = xcb_window_t(window->winId());
-        xcb_ewmh_get_extents_reply_t extents;
-        if (xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents, nullptr) &&
-            (extents.left || extents.right || extents.top || extents.bottom)) {
+        if (hasFrameExtents(ewmh, id)) {
             xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
             xcb_flush(ewmh->connection);
         }
