@@ -5,6 +5,7 @@ a sale raises its pop-up in the screen's bottom-right corner and its sound on th
 and a log written anew in place is listed from its first line."""
 import datetime
 import os
+import shutil
 import time
 
 from tarnwick_e2e import run
@@ -16,6 +17,9 @@ def stamp():
 
 
 def body(s):
+    # The sample events raise the clock's warnings at their times of day, which would be pop-ups
+    # and sounds of their own beside the sale's.
+    shutil.rmtree(os.path.join(s.folder, "events"))
     # A backlog without sales: the first sale sound is the one this test listens for.
     s.fakegame("append", s.game, "Hero", *["Ann: backlog line %d" % i for i in range(30)])
     s.write_settings("Hero", "SALESSOUND=[1]\nSALESPOPUP=[1]\nSALESTIME=[20]\nVOLUME=[100]\n")
