@@ -51,6 +51,9 @@ constexpr int heldHiddenLookDelayMs = 700;
 // On a loaded machine kwin takes longer over it: the look is made again, each time twice as late,
 // so many times.
 constexpr int maxHeldHiddenLooks = 4;
+// The tallest title bar a manager may count for a frameless window it maps, in device-independent
+// pixels.
+constexpr int maxTitleBarHeight = 48;
 
 // Qt's own connection to the X server, to ask it what a window looks like there rather than
 // what Qt has made of the events it got, with the EWMH atoms interned on it. Null off X11.
@@ -350,6 +353,12 @@ protected:
                 if (wants(windowKeeper::frameExtents) && frameless)
                     dropStaleFrameExtents(window);
             }
+            // Where a window without a frame, and without one when the program last hid it, is
+            // to stand.
+            if (frameless && !framedPlace)
+                shownPlace = widget->geometry().topLeft();
+            else
+                shownPlace.reset();
             if (!frameless)
                 framedPlace.reset();
             // Each show asked for outside gets the same few tries.
@@ -425,6 +434,9 @@ private:
                 return;
             }
             correctPlace(window, shown.origin);
+            if (wants(windowKeeper::titleBarDrop) && shownPlace)
+                placeAboveTitleBar(ewmh, id, shown.origin, *shownPlace);
+            shownPlace.reset();
             if (asked)
                 restoreFramePlace(window, id, shown.origin, *asked);
             if (wants(windowKeeper::frameGone) && widget->windowFlags().testFlag(Qt::FramelessWindowHint))
@@ -508,6 +520,28 @@ private:
         if (qAbs(asked.x() - clientOrigin.x()) < ratio + 0.5 &&
             qAbs(asked.y() - clientOrigin.y()) < ratio + 0.5)
             widget->move(askedCorner);
+    }
+
+    // Fluxbox, mapping a frameless window anew (each show after a hide), now and then places it as
+    // if it had a title bar: the window stands lower than asked by the bar's height, with no frame
+    // around it and no frame extents, and that place is then taken and saved. Where the server
+    // shows a frameless window straight below where the program showed it, by no more than a
+    // title bar, and that place lies within the desktop's work area (no panel keeps the window
+    // from it), the window is moved back there once.
+    void placeAboveTitleBar(xcb_ewmh_connection_t *ewmh, xcb_window_t id, QPoint serverOrigin, QPoint place)
+    {
+        QWindow *window = widget->windowHandle();
+        const QScreen *screen = window->screen();
+        if (!screen || !widget->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+            hasFrameExtents(ewmh, id) || !screen->availableGeometry().contains(QRect(place, widget->size())))
+            return;
+        const qreal ratio = window->devicePixelRatio();
+        const QPointF corner = screen->geometry().topLeft();
+        const QPointF asked = corner + (QPointF(place) - corner) * ratio;
+        const qreal drop = serverOrigin.y() - asked.y();
+        if (qAbs(asked.x() - serverOrigin.x()) < ratio + 0.5 && drop >= ratio + 0.5 &&
+            drop <= maxTitleBarHeight * ratio)
+            widget->move(place);
     }
 
     // Qt counts a window's place through the frame it had until the server reports a move or a
@@ -671,6 +705,8 @@ private:
         QPoint client;
     };
     std::optional<framedCorners> framedPlace;
+    // Where a frameless window was shown, up to the first look after it.
+    std::optional<QPoint> shownPlace;
 };
 
 } // namespace

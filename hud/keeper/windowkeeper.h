@@ -26,11 +26,13 @@ public:
         heldHidden = 0x20,
         // A window made frameless that stands where its client area stood inside the frame.
         frameGone = 0x40,
+        // A frameless window the manager maps lower than asked, by a title bar it does not have.
+        titleBarDrop = 0x80,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
     static constexpr fixes overlayFixes =
-        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone);
+        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone | titleBarDrop);
     static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.
