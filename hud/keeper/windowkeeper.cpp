@@ -439,6 +439,8 @@ private:
             shownPlace.reset();
             if (asked)
                 restoreFramePlace(window, id, shown.origin, *asked);
+            if (asked && wants(windowKeeper::frameOffByBorder))
+                placeFrameOnCorner(window, id, shown.origin, *asked);
             if (wants(windowKeeper::frameGone) && widget->windowFlags().testFlag(Qt::FramelessWindowHint))
                 placeWithoutFrame(ewmh, id);
             framedPlace.reset();
@@ -520,6 +522,30 @@ private:
         if (qAbs(asked.x() - clientOrigin.x()) < ratio + 0.5 &&
             qAbs(asked.y() - clientOrigin.y()) < ratio + 0.5)
             widget->move(askedCorner);
+    }
+
+    // Fluxbox, on a loaded machine, can put the frame of a window it maps at the corner asked for
+    // a pixel off, its border's width (a pixel higher, as seen), and that place is saved, so the
+    // window creeps a pixel a run. Where the server shows the frame's corner at most a device
+    // pixel off the corner asked for, the client is put where that corner leaves it. Qt may not
+    // have the frame's margins yet, so the client's place is what is set.
+    void placeFrameOnCorner(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint askedCorner)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        xcb_ewmh_get_extents_reply_t extents;
+        if (!xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
+                                              nullptr) ||
+            (extents.left == 0 && extents.top == 0))
+            return;
+        const qreal ratio = window->devicePixelRatio();
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        const QPoint margins(int(extents.left), int(extents.top));
+        const QPoint asked = (corner + (QPointF(askedCorner) - corner) * ratio).toPoint();
+        const QPoint off = clientOrigin - margins - asked;
+        if (off.isNull() || qAbs(off.x()) > 1 || qAbs(off.y()) > 1)
+            return;
+        const QPointF client = corner + (QPointF(asked + margins) - corner) / ratio;
+        widget->setGeometry(QRect(client.toPoint(), widget->size()));
     }
 
     // Fluxbox, mapping a frameless window anew (each show after a hide), now and then places it as

@@ -28,12 +28,14 @@ public:
         frameGone = 0x40,
         // A frameless window the manager maps lower than asked, by a title bar it does not have.
         titleBarDrop = 0x80,
+        // A window placed by its frame's corner that the manager frames a pixel off that corner.
+        frameOffByBorder = 0x100,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
-    static constexpr fixes overlayFixes =
-        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone | titleBarDrop);
-    static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents);
+    static constexpr fixes overlayFixes = fixes(place | stacking | remap | inputShape | frameExtents |
+                                                heldHidden | frameGone | titleBarDrop | frameOffByBorder);
+    static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents | frameOffByBorder);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.
     static void attach(QWidget *window, fixes wanted);
