@@ -274,13 +274,22 @@ public:
         }
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
+        // Icewm, given hides and shows in a row, can leave a window withdrawn after Qt took a
+        // passing IconicState for a minimise: nobody can restore a withdrawn window, so it is
+        // mapped again even though Qt counts it minimised. One it holds hidden before it was ever
+        // shown may send Qt no event at all, so the look also goes on to the held-hidden fix.
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
             const QWindow *window = widget->windowHandle();
-            if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
+            if (!window || !widget->isVisible() || window->isExposed())
                 return;
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
-            if (ewmh && askServer(ewmh, xcb_window_t(window->winId())).withdrawn)
+            if (!ewmh)
+                return;
+            const serverWindow shown = askServer(ewmh, xcb_window_t(window->winId()));
+            if (shown.withdrawn)
                 mapAgain();
+            else if (shown.hidden && wants(windowKeeper::heldHidden))
+                lookForHeldHidden();
         });
         // Once as soon as it shows, the manager having placed it by then, and once more later; by
         // then the user may be moving the window, so the second look leaves its place alone.
@@ -359,6 +368,8 @@ protected:
                 shownPlace = widget->geometry().topLeft();
             else
                 shownPlace.reset();
+            // Where a framed window hidden framed is to stand again.
+            shownFramed = frameless ? std::nullopt : framedPlace;
             if (!frameless)
                 framedPlace.reset();
             // Each show asked for outside gets the same few tries.
@@ -441,6 +452,9 @@ private:
                 restoreFramePlace(window, id, shown.origin, *asked);
             if (asked && wants(windowKeeper::frameOffByBorder))
                 placeFrameOnCorner(window, id, shown.origin, *asked);
+            if (shownFramed && wants(windowKeeper::frameShifted))
+                placeFrameWhereHidden(window, id, shown.origin, shownFramed->frame, shownFramed->client);
+            shownFramed.reset();
             if (wants(windowKeeper::frameGone) && widget->windowFlags().testFlag(Qt::FramelessWindowHint))
                 placeWithoutFrame(ewmh, id);
             framedPlace.reset();
@@ -545,6 +559,33 @@ private:
         if (off.isNull() || qAbs(off.x()) > 1 || qAbs(off.y()) > 1)
             return;
         const QPointF client = corner + (QPointF(asked + margins) - corner) / ratio;
+        widget->setGeometry(QRect(client.toPoint(), widget->size()));
+    }
+
+    // Hidden and shown again quickly while framed (twenty clicks on its button), a window can come
+    // back with its frame where its client area stood before (xfwm4, kwin, fluxbox): lower right
+    // by the frame's margins, and that place is then saved. Where the server shows the frame's
+    // corner at the client's corner of the last hide, shifted by the frame's extents, the client is
+    // put back where that hide left it.
+    void placeFrameWhereHidden(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint hiddenFrame,
+                               QPoint hiddenClient)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        xcb_ewmh_get_extents_reply_t extents;
+        if (!xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
+                                              nullptr) ||
+            (extents.left == 0 && extents.top == 0))
+            return;
+        const qreal ratio = window->devicePixelRatio();
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        const auto device = [&](QPoint p) { return corner + (QPointF(p) - corner) * ratio; };
+        const QPoint margins(int(extents.left), int(extents.top));
+        const QPointF frame = QPointF(clientOrigin - margins);
+        const QPointF shifted = device(hiddenClient) - frame;
+        if (qAbs(shifted.x()) >= ratio + 0.5 || qAbs(shifted.y()) >= ratio + 0.5 ||
+            hiddenFrame == hiddenClient)
+            return;
+        const QPointF client = corner + (device(hiddenFrame) + QPointF(margins) - corner) / ratio;
         widget->setGeometry(QRect(client.toPoint(), widget->size()));
     }
 
@@ -731,6 +772,8 @@ private:
         QPoint client;
     };
     std::optional<framedCorners> framedPlace;
+    // Where a framed window hidden framed was last hidden, up to the first look after its show.
+    std::optional<framedCorners> shownFramed;
     // Where a frameless window was shown, up to the first look after it.
     std::optional<QPoint> shownPlace;
 };

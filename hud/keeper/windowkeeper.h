@@ -30,11 +30,14 @@ public:
         titleBarDrop = 0x80,
         // A window placed by its frame's corner that the manager frames a pixel off that corner.
         frameOffByBorder = 0x100,
+        // A framed window shown again quickly with its frame where its client area stood.
+        frameShifted = 0x200,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
-    static constexpr fixes overlayFixes = fixes(place | stacking | remap | inputShape | frameExtents |
-                                                heldHidden | frameGone | titleBarDrop | frameOffByBorder);
+    static constexpr fixes overlayFixes =
+        fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone | titleBarDrop |
+              frameOffByBorder | frameShifted);
     static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents | frameOffByBorder);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.

@@ -499,8 +499,8 @@ void tst_mainwindow_x11::framelessOffAndOn_data()
 }
 
 // View > Frameless frames and unframes every overlay at once. Started on top, the map overlay
-// stays on top, framed or not; frameless again, twenty quick hides and shows by its button leave
-// it where it stood, and that is the place it saves.
+// stays on top, framed or not; framed or frameless, twenty quick hides and shows by its button
+// leave it where it stood, and that is the place it saves.
 void tst_mainwindow_x11::framelessOffAndOn()
 {
     XTEST_REQUIRE_X11();
@@ -540,8 +540,6 @@ void tst_mainwindow_x11::framelessOffAndOn()
              qPrintable(described(id)));
     cover.hide();
     xtest::settle(300);
-    if (!map->isFrameless())
-        return;
 
     const QPoint button = w.ui()->btnMapWindow->mapToGlobal(w.ui()->btnMapWindow->rect().center());
     for (int click = 0; click < 20; ++click)
