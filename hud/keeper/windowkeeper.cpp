@@ -274,24 +274,13 @@ public:
         }
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
-        // Icewm, given hides and shows in a row, can leave a window withdrawn after Qt took a
-        // passing IconicState for a minimise: nobody can restore a withdrawn window, so it is
-        // mapped again even though Qt counts it minimised. One it holds hidden before the server
-        // ever showed it may send Qt no event at all, so the look goes on to the held-hidden fix
-        // for it; one shown before is hidden by a desktop switch as well, and is left alone.
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
             const QWindow *window = widget->windowHandle();
-            if (!window || !widget->isVisible() || window->isExposed())
+            if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
                 return;
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
-            if (!ewmh)
-                return;
-            const serverWindow shown = askServer(ewmh, xcb_window_t(window->winId()));
-            if (shown.withdrawn)
+            if (ewmh && askServer(ewmh, xcb_window_t(window->winId())).withdrawn)
                 mapAgain();
-            else if (shown.hidden && wants(windowKeeper::heldHidden) &&
-                     xcb_window_t(window->winId()) != seenShown)
-                lookForHeldHidden();
         });
         // Once as soon as it shows, the manager having placed it by then, and once more later; by
         // then the user may be moving the window, so the second look leaves its place alone.
