@@ -529,28 +529,51 @@ private:
             widget->move(askedCorner);
     }
 
-    // Fluxbox, on a loaded machine, can put the frame of a window it maps at the corner asked for
-    // a pixel off, its border's width (a pixel higher, as seen), and that place is saved, so the
-    // window creeps a pixel a run. Where the server shows the frame's corner at most a device
-    // pixel off the corner asked for, the client is put where that corner leaves it. Qt may not
-    // have the frame's margins yet, so the client's place is what is set.
-    void placeFrameOnCorner(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint askedCorner)
+    // The left and top of the frame the manager names around a window, none where it names none.
+    std::optional<QPoint> frameMargins(xcb_window_t id) const
     {
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         xcb_ewmh_get_extents_reply_t extents;
-        if (!xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
+        if (!ewmh ||
+            !xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
                                               nullptr) ||
             (extents.left == 0 && extents.top == 0))
-            return;
-        const qreal ratio = window->devicePixelRatio();
+            return std::nullopt;
+        return QPoint(int(extents.left), int(extents.top));
+    }
+
+    // A device-independent point on the window's screen in the server's pixels. Qt keeps a screen's
+    // corner the same in both and scales from there.
+    static QPointF toDevice(const QWindow *window, QPoint point)
+    {
         const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
-        const QPoint margins(int(extents.left), int(extents.top));
-        const QPoint asked = (corner + (QPointF(askedCorner) - corner) * ratio).toPoint();
-        const QPoint off = clientOrigin - margins - asked;
+        return corner + (QPointF(point) - corner) * window->devicePixelRatio();
+    }
+
+    // Puts the frame's corner at a point in the server's pixels through the client's place, which
+    // holds where Qt does not have the frame's margins yet.
+    void putFrameAt(const QWindow *window, QPointF frameCorner, QPoint margins)
+    {
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        const QPointF client =
+            corner + (frameCorner + QPointF(margins) - corner) / window->devicePixelRatio();
+        widget->setGeometry(QRect(client.toPoint(), widget->size()));
+    }
+
+    // Fluxbox, on a loaded machine, can put the frame of a window it maps at the corner asked for
+    // a pixel off, its border's width (a pixel higher, as seen), and that place is saved, so the
+    // window creeps a pixel a run. Where the server shows the frame's corner at most a device
+    // pixel off the corner asked for, it is put on that corner.
+    void placeFrameOnCorner(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint askedCorner)
+    {
+        const std::optional<QPoint> margins = frameMargins(id);
+        if (!margins)
+            return;
+        const QPoint asked = toDevice(window, askedCorner).toPoint();
+        const QPoint off = clientOrigin - *margins - asked;
         if (off.isNull() || qAbs(off.x()) > 1 || qAbs(off.y()) > 1)
             return;
-        const QPointF client = corner + (QPointF(asked + margins) - corner) / ratio;
-        widget->setGeometry(QRect(client.toPoint(), widget->size()));
+        putFrameAt(window, asked, *margins);
     }
 
     // Hidden and shown again quickly while framed (twenty clicks on its button), a window can come
@@ -561,23 +584,14 @@ private:
     void placeFrameWhereHidden(QWindow *window, xcb_window_t id, QPoint clientOrigin, QPoint hiddenFrame,
                                QPoint hiddenClient)
     {
-        xcb_ewmh_connection_t *ewmh = ewmhConnection();
-        xcb_ewmh_get_extents_reply_t extents;
-        if (!xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id), &extents,
-                                              nullptr) ||
-            (extents.left == 0 && extents.top == 0))
+        const std::optional<QPoint> margins = frameMargins(id);
+        if (!margins || hiddenFrame == hiddenClient)
             return;
         const qreal ratio = window->devicePixelRatio();
-        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
-        const auto device = [&](QPoint p) { return corner + (QPointF(p) - corner) * ratio; };
-        const QPoint margins(int(extents.left), int(extents.top));
-        const QPointF frame = QPointF(clientOrigin - margins);
-        const QPointF shifted = device(hiddenClient) - frame;
-        if (qAbs(shifted.x()) >= ratio + 0.5 || qAbs(shifted.y()) >= ratio + 0.5 ||
-            hiddenFrame == hiddenClient)
+        const QPointF shifted = toDevice(window, hiddenClient) - QPointF(clientOrigin - *margins);
+        if (qAbs(shifted.x()) >= ratio + 0.5 || qAbs(shifted.y()) >= ratio + 0.5)
             return;
-        const QPointF client = corner + (device(hiddenFrame) + QPointF(margins) - corner) / ratio;
-        widget->setGeometry(QRect(client.toPoint(), widget->size()));
+        putFrameAt(window, toDevice(window, hiddenFrame), *margins);
     }
 
     // Fluxbox, mapping a frameless window anew (each show after a hide), now and then places it as
