@@ -17,6 +17,7 @@
 #include <QX11Info>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,10 @@ constexpr int secondLookDelayMs = 500;
 // A window the manager keeps unmapped, or whose stacking state it keeps dropping, on purpose is
 // not pushed without end: so many tries per show asked for.
 constexpr int maxRemaps = 5;
+// A window withdrawn to be mapped again is asked about this often until the manager has taken the
+// withdrawal, so many times at most; then it is mapped all the same.
+constexpr int withdrawalLookDelayMs = 50;
+constexpr int maxWithdrawalLooks = 20;
 constexpr int maxStackingRequests = 5;
 // Managers set WM_STATE, _NET_WM_STATE and the current desktop one after another: mutter marks a
 // minimised window iconic first and hidden a moment later, openbox and fluxbox mark the windows of
@@ -282,6 +287,9 @@ public:
             if (ewmh && askServer(ewmh, xcb_window_t(window->winId())).withdrawn)
                 mapAgain();
         });
+        withdrawalLook.setSingleShot(true);
+        withdrawalLook.setInterval(withdrawalLookDelayMs);
+        connect(&withdrawalLook, &QTimer::timeout, this, [this] { mapWhenWithdrawn(); });
         // Once as soon as it shows, the manager having placed it by then, and once more later; by
         // then the user may be moving the window, so the second look leaves its place alone.
         firstLook.setSingleShot(true);
@@ -363,10 +371,11 @@ protected:
             shownFramed = frameless ? std::nullopt : framedPlace;
             if (!frameless)
                 framedPlace.reset();
-            // Each show asked for outside gets the same few tries.
+            // Each show asked for outside gets the same few tries, and ends a withdrawal under way.
             if (!remapping) {
                 remaps = 0;
                 stackingAsked = 0;
+                withdrawalLook.stop();
             }
             mapping = true;
             if (wants(windowKeeper::remap))
@@ -740,7 +749,64 @@ private:
     // manager (openbox, icewm) drops the second map request as one for a window already unmapped.
     // A shown window that the server holds withdrawn is therefore mapped once more. A window the
     // manager unmapped itself (another virtual desktop, say) keeps its WM_STATE and is left alone.
+    // A window the manager still holds (iconic) is withdrawn first, and mapped once the manager has
+    // taken that, as ICCCM asks of a client that maps a window it withdrew: mapped at once, kwin on
+    // a loaded machine can take the map request while it still holds the window and withdraw it
+    // after, time and again.
     void mapAgain()
+    {
+        if (remaps >= maxRemaps || withdrawalLook.isActive())
+            return;
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (window && ewmh && window->handle()) {
+            const auto id = xcb_window_t(window->winId());
+            const serverWindow shown = askServer(ewmh, id);
+            if (shown.known && !shown.withdrawn) {
+                withdraw(ewmh, id);
+                withdrawalLooks = 0;
+                withdrawalLook.start();
+                return;
+            }
+        }
+        mapNow();
+    }
+
+    void mapWhenWithdrawn()
+    {
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!window || !ewmh || !widget->isVisible())
+            return;
+        const serverWindow shown = askServer(ewmh, xcb_window_t(window->winId()));
+        if (shown.known && !shown.withdrawn && ++withdrawalLooks < maxWithdrawalLooks) {
+            withdrawalLook.start();
+            return;
+        }
+        mapNow();
+    }
+
+    // ICCCM 4.1.4: unmapped, and an UnmapNotify sent to the root, which also tells the manager of a
+    // window that is unmapped already.
+    static void withdraw(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        xcb_connection_t *connection = ewmh->connection;
+        const xcb_screen_t *screen = ewmh->screens[QX11Info::appScreen()];
+        xcb_unmap_window(connection, id);
+        xcb_unmap_notify_event_t event = {};
+        event.response_type = XCB_UNMAP_NOTIFY;
+        event.event = screen->root;
+        event.window = id;
+        event.from_configure = 0;
+        char message[32] = {};
+        static_assert(sizeof(event) <= sizeof(message), "an X event is 32 bytes");
+        memcpy(message, &event, sizeof(event));
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, message);
+        xcb_flush(connection);
+    }
+
+    void mapNow()
     {
         if (remaps++ < maxRemaps) {
             remapping = true;
@@ -758,7 +824,9 @@ private:
     QTimer firstLook;
     QTimer secondLook;
     QTimer heldHiddenLook;
+    QTimer withdrawalLook;
     int heldHiddenLooks = 0;
+    int withdrawalLooks = 0;
     QSet<xcb_window_t> shapedFrames;
     uint8_t shapeEvents = 0; // the shape extension's first event code
     // Until the first look after the native window's first mapping.

@@ -82,13 +82,21 @@ def near(a, b, slack=2):
     return a is not None and b is not None and abs(a[0] - b[0]) <= slack and abs(a[1] - b[1]) <= slack
 
 
-def wait_until(ready, timeout=8.0):
-    """Polls until ready() holds, then lets the window manager and the program settle a moment,
-    so that what comes undone shortly after is caught too."""
+def wait_steady(probe, ready, timeout=15.0, hold=2.0):
+    """Polls until probe() has given one same answer that ready() takes for `hold` seconds on
+    end, and returns it; at the timeout, the last answer. A state is judged once it holds: at
+    start-up on a loaded machine kwin shows tool windows and takes them away again a second later,
+    before the program maps them once more, and what comes undone shortly after is caught too."""
     end = time.time() + timeout
-    while time.time() < end and not ready():
+    last, since = probe(), time.time()
+    while time.time() < end:
+        if ready(last) and time.time() - since >= hold:
+            return last
         time.sleep(0.2)
-    time.sleep(1.0)
+        now = probe()
+        if now != last or not ready(now):
+            last, since = now, time.time()
+    return last
 
 
 def find_overlays(s):
@@ -119,8 +127,7 @@ def one_run(s, number):
     wm = os.environ.get("TARNWICK_WM", "openbox")
     s.start()
     main = s.wait_window("^Tarnwick - Hero")
-    wait_until(lambda: len(find_overlays(s)) == len(OVERLAYS), timeout=15)
-    overlays = find_overlays(s)
+    overlays = wait_steady(lambda: find_overlays(s), lambda found: len(found) == len(OVERLAYS), timeout=20)
     s.check(sorted(overlays) == sorted(OVERLAYS), "run %d: all five overlays found at their places (%s)"
             % (number, ", ".join(sorted(overlays))))
     check_shown(s, "run %d, at start" % number, main, overlays)
@@ -129,26 +136,27 @@ def one_run(s, number):
     def showing(desktop=0):
         return [key for key, wid in overlays.items() if server(s, wid).shows(desktop)]
 
+    def away():
+        return server(s, main).shows(1), showing(1)
+
     for switch in range(3):
         s.x("wmctrl", "-s", "1")
-        wait_until(lambda: not server(s, main).shows(1) and showing(1) == [])
-        away = showing(1)
-        s.check(not server(s, main).shows(1) and away == [],
-                "run %d, switch %d: nothing shows on the other desktop (%r)" % (number, switch, away))
+        main_away, overlays_away = wait_steady(away, lambda seen: seen == (False, []))
+        s.check(not main_away and overlays_away == [],
+                "run %d, switch %d: nothing shows on the other desktop (%r)" % (number, switch, overlays_away))
         s.x("wmctrl", "-s", "0")
-        wait_until(lambda: len(showing()) == len(overlays))
+        wait_steady(showing, lambda shown: len(shown) == len(overlays))
         check_shown(s, "run %d, back from switch %d" % (number, switch), main, overlays)
         s.check(find_overlays(s) == overlays, "run %d, switch %d: the same windows" % (number, switch))
 
     s.x("xdotool", "windowminimize", "--sync", str(main))
-    wait_until(lambda: showing() == [])
-    left = showing()
+    left = wait_steady(showing, lambda shown: shown == [])
     s.check(left == [], "run %d: no overlay shows while the main window is minimised (%r)" % (number, left))
     s.x("wmctrl", "-i", "-a", hex(main))
     # Shown again, the native window can be a new one: Qt makes one anew where the stacking hint
     # changed while it was shown.
-    wait_until(lambda: len(find_overlays(s)) == len(OVERLAYS) and server(s, main).shows())
-    restored = find_overlays(s)
+    restored, _ = wait_steady(lambda: (find_overlays(s), server(s, main).shows()),
+                              lambda seen: len(seen[0]) == len(OVERLAYS) and seen[1])
     s.check(sorted(restored) == sorted(OVERLAYS), "run %d: all five overlays back at their places (%s)"
             % (number, ", ".join(sorted(restored))))
     check_shown(s, "run %d, restored" % number, main, restored)
