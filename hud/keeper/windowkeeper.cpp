@@ -645,22 +645,29 @@ private:
     // A quick hide and show (each flag change does one) can race the manager's clean-up of the
     // first mapping, which then drops the stay-on-top or stay-on-bottom state Qt had set for the
     // second (openbox, xfwm4); the same state is lost when a frame is taken off. A state the
-    // server has lost is asked for again, through a flag change, since Qt asks the manager for a
-    // state only when the flag changes.
+    // server has lost is asked of the manager again, as Qt asks for it on a mapped window. Not
+    // through a flag change: Qt then replaces the native window at its next show, and the widget's
+    // own id stays that of the window it destroyed.
     void keepStacking(QWindow *window, const serverWindow &shown)
     {
         const Qt::WindowFlags flags = window->flags();
-        Qt::WindowFlags lost;
-        if (flags.testFlag(Qt::WindowStaysOnTopHint) && !shown.above)
-            lost = Qt::WindowStaysOnTopHint;
-        else if (flags.testFlag(Qt::WindowStaysOnBottomHint) && !shown.below)
-            lost = Qt::WindowStaysOnBottomHint;
-        else
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        static const xcb_atom_t staysOnTop = atomNamed(ewmh->connection, "_NET_WM_STATE_STAYS_ON_TOP");
+        xcb_atom_t first, second = XCB_ATOM_NONE;
+        if (flags.testFlag(Qt::WindowStaysOnTopHint) && !shown.above) {
+            first = ewmh->_NET_WM_STATE_ABOVE;
+            second = staysOnTop;
+        } else if (flags.testFlag(Qt::WindowStaysOnBottomHint) && !shown.below) {
+            first = ewmh->_NET_WM_STATE_BELOW;
+        } else {
             return;
+        }
         if (stackingAsked++ >= maxStackingRequests)
             return;
-        window->setFlags(flags & ~lost);
-        window->setFlags(flags);
+        xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), xcb_window_t(window->winId()),
+                                         XCB_EWMH_WM_STATE_ADD, first, second,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        xcb_flush(ewmh->connection);
     }
 
     // Some managers (xfwm4, metacity) copy no input shape onto the frame they put around a

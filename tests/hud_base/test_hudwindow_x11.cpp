@@ -263,6 +263,8 @@ private slots:
     void placeKeptThroughChanges();
     void clicksThroughAsSoonAsFramed_data();
     void clicksThroughAsSoonAsFramed();
+    void lostStackingAskedForAgain_data();
+    void lostStackingAskedForAgain();
     void virtualRootKeepsItsInput();
 
 private:
@@ -633,6 +635,42 @@ void testHudWindowX11::virtualRootKeepsItsInput()
     xtest::settle(900);
     QVERIFY(overlay.isClickThrough());
     QVERIFY(desktop.takesInput());
+}
+
+void testHudWindowX11::lostStackingAskedForAgain_data()
+{
+    QTest::addColumn<bool>("onTop");
+    QTest::newRow("on top") << true;
+    QTest::newRow("on bottom") << false;
+}
+
+// A manager that drops the stay-on-top or stay-on-bottom state just after a mapping is asked for it
+// again, and the overlay keeps its native window through that and through a hide and show after
+// it: what is set on that window (the decoration grid's shape, the frames' input) stays on the one
+// the screen shows.
+void testHudWindowX11::lostStackingAskedForAgain()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(bool, onTop);
+    const char *state = onTop ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW";
+
+    overlayProbe overlay;
+    overlay.setOnTop(onTop);
+    QVERIFY(xtest::showAndWait(&overlay));
+    const WId id = xtest::nativeId(&overlay);
+    QCOMPARE(overlay.winId(), id);
+    // As the manager drops it, before the overlay's second look at the server.
+    xtest::wmctrl({"-i", "-r", QString::number(id), "-b", onTop ? "remove,above" : "remove,below"});
+    xtest::settle(1200);
+    QVERIFY2(hasState(overlay, state), state);
+
+    overlay.hide();
+    xtest::settle();
+    QVERIFY(xtest::showAndWait(&overlay));
+    xtest::settle(1200);
+    QCOMPARE(overlay.winId(), xtest::nativeId(&overlay));
+    QCOMPARE(xtest::nativeId(&overlay), id);
+    QVERIFY2(hasState(overlay, state), state);
 }
 
 QTEST_MAIN(testHudWindowX11)
