@@ -405,11 +405,8 @@ protected:
                 framedPlace.reset();
         } else if (watched == widget && event->type() == QEvent::Hide && event->spontaneous()) {
             // Taken away by the manager while the program has it shown.
-            if (wants(windowKeeper::heldHidden) && widget->isVisible()) {
-                xcb_ewmh_connection_t *ewmh = ewmhConnection();
-                hiddenWhileActive = ewmh && programActive(ewmh);
+            if (wants(windowKeeper::heldHidden) && widget->isVisible())
                 lookForHeldHidden();
-            }
         }
         return false;
     }
@@ -728,9 +725,6 @@ private:
     // Icewm, given hides and shows in a row before its first mapping, can hold a window minimised
     // (iconic, unmapped, hidden, without the skip-taskbar state) that nobody minimised: one the
     // server never showed, which no user can have minimised, is mapped again whatever is active.
-    // A shown window kwin took away while the program was not active (a switch to another desktop)
-    // is kwin's to show again once the program is active, which takes it over a second on a loaded
-    // machine: it is mapped again only when a later look still finds it held.
     // Answers whether there is nothing more to look for: mapped again, or not shown at all.
     bool showHeldHidden()
     {
@@ -740,29 +734,20 @@ private:
             return true;
         const auto id = xcb_window_t(window->winId());
         const serverWindow shown = askServer(ewmh, id);
-        if (!shown.hidden) {
-            heldBefore = false;
+        if (!shown.hidden)
             return false;
-        }
         const bool neverShown = id != seenShown;
-        if (neverShown && !shown.skipTaskbar) {
+        if ((neverShown && !shown.skipTaskbar) ||
+            ((shown.skipTaskbar || neverShown) && programActive(ewmh))) {
             mapAgain();
             return true;
         }
-        if ((shown.skipTaskbar || neverShown) && programActive(ewmh)) {
-            if (!neverShown && !hiddenWhileActive && !std::exchange(heldBefore, true))
-                return false;
-            mapAgain();
-            return true;
-        }
-        heldBefore = false;
         return false;
     }
 
     void lookForHeldHidden()
     {
         heldHiddenLooks = 0;
-        heldBefore = false;
         heldHiddenLook.start(heldHiddenLookDelayMs);
     }
 
@@ -860,10 +845,6 @@ private:
     xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
-    // Whether the manager last took the window away while the program was active, and whether the
-    // last look found it held hidden while the program was active.
-    bool hiddenWhileActive = false;
-    bool heldBefore = false;
     // The place of a framed window the program hid, and its client area's then.
     struct framedCorners
     {
