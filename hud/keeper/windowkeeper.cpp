@@ -56,6 +56,10 @@ constexpr int heldHiddenLookDelayMs = 700;
 // On a loaded machine kwin takes longer over it: the look is made again, each time twice as late,
 // so many times.
 constexpr int maxHeldHiddenLooks = 4;
+// Kwin shows the tool windows it took away while the program was not active (over a switch to
+// another desktop) once the program is active again, and on a loaded machine more than a second
+// after: the first look after the program's focus changes waits that long.
+constexpr int heldHiddenAfterFocusDelayMs = 1500;
 // The tallest title bar a manager may count for a frameless window it maps, in device-independent
 // pixels.
 constexpr int maxTitleBarHeight = 48;
@@ -307,7 +311,7 @@ public:
             });
             connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
                 if (focus && widget->isVisible())
-                    lookForHeldHidden();
+                    lookForHeldHidden(heldHiddenAfterFocusDelayMs);
             });
         }
     }
@@ -745,10 +749,10 @@ private:
         return false;
     }
 
-    void lookForHeldHidden()
+    void lookForHeldHidden(int delayMs = heldHiddenLookDelayMs)
     {
         heldHiddenLooks = 0;
-        heldHiddenLook.start(heldHiddenLookDelayMs);
+        heldHiddenLook.start(delayMs);
     }
 
     // Hidden and shown again before the window manager has taken the first mapping (the setters
