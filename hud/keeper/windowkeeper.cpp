@@ -109,6 +109,9 @@ struct serverWindow
     bool hidden = false;
     bool skipTaskbar = false;
     bool viewable = false;
+    // Unmapped in NormalState with the root for its parent: framed by no manager, though the
+    // manager's last word on it says shown.
+    bool unframedNormal = false;
     QPoint origin;
     QSize size;
 };
@@ -124,6 +127,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
     const xcb_get_property_cookie_t stateAsked =
         xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
     const xcb_get_property_cookie_t netStateAsked = xcb_ewmh_get_wm_state(ewmh, window);
+    const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(connection, window);
 
     xcb_get_window_attributes_reply_t *attributes =
         xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
@@ -133,6 +137,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
     const bool netStateRead = xcb_ewmh_get_wm_state_reply(ewmh, netStateAsked, &netState, nullptr);
     if (!netStateRead)
         netState.atoms_len = 0;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeAsked, nullptr);
     if (attributes && geometry && state) {
         xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
             connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr);
@@ -144,6 +149,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
                                               : 0;
             const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
             answer.withdrawn = unmapped && mappingState == 0;
+            answer.unframedNormal = unmapped && mappingState == 1 && tree && tree->parent == geometry->root;
             answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
             answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
             answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -159,6 +165,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
     free(attributes);
     free(geometry);
     free(state);
+    free(tree);
     return answer;
 }
 
@@ -275,12 +282,12 @@ public:
     keeper(QWidget *window, windowKeeper::fixes wanted) : QObject(window), widget(window), fixes(wanted)
     {
         widget->installEventFilter(this);
-        if (wants(windowKeeper::inputShape)) {
+        if (wants(windowKeeper::inputShape))
             if (const xcb_query_extension_reply_t *shape =
                     xcb_get_extension_data(QX11Info::connection(), &xcb_shape_id))
                 shapeEvents = shape->present ? shape->first_event : 0;
+        if (wants(windowKeeper::inputShape) || wants(windowKeeper::stacking) || wants(windowKeeper::remap))
             QCoreApplication::instance()->installNativeEventFilter(this);
-        }
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
@@ -288,7 +295,7 @@ public:
             if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
                 return;
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
-            if (ewmh && askServer(ewmh, xcb_window_t(window->winId())).withdrawn)
+            if (ewmh && withdrawnOnServer(askServer(ewmh, xcb_window_t(window->winId()))))
                 mapAgain();
         });
         withdrawalLook.setSingleShot(true);
@@ -302,6 +309,9 @@ public:
         secondLook.setInterval(secondLookDelayMs);
         connect(&firstLook, &QTimer::timeout, this, [this] { compareWithServer(true); });
         connect(&secondLook, &QTimer::timeout, this, [this] { compareWithServer(false); });
+        stackingLook.setSingleShot(true);
+        stackingLook.setInterval(secondLookDelayMs);
+        connect(&stackingLook, &QTimer::timeout, this, [this] { lookAtStacking(); });
         if (wants(windowKeeper::heldHidden)) {
             heldHiddenLook.setSingleShot(true);
             heldHiddenLook.setInterval(heldHiddenLookDelayMs);
@@ -326,22 +336,42 @@ public:
     // times a few hundred milliseconds before, and sets the frame's input shape anew after it has
     // mapped it: a click-through window's frame caught every click until the look after the
     // exposure. So the frame is seen to as soon as the server tells the window was put into it,
-    // and again whenever the input shape of a frame given the empty one changes.
+    // and again whenever the input shape of a frame given the empty one changes. Where the manager
+    // puts the window, into a frame or back to the root, is noted for the stacking and remap fixes.
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
     {
-        if (eventType != "xcb_generic_event_t" || !clickThrough())
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        const auto id = xcb_window_t(widget->internalWinId());
+        // The native window that stands now: the widget's own id can name one Qt has replaced.
+        const QWindow *window = widget->windowHandle();
+        if (!window || !window->handle())
+            return false;
+        const auto id = xcb_window_t(window->winId());
         if (kind == XCB_REPARENT_NOTIFY) {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (id && reparent->window == reparent->event && reparent->window == id)
+            if (reparent->window != reparent->event || reparent->window != id)
+                return false;
+            // A reparenting manager gives a window it lets go back to the root.
+            handedToRoot = reparent->parent == xcb_window_t(QX11Info::appRootWindow());
+            if (handedToRoot)
+                letGo = true;
+            else if (letGo && wants(windowKeeper::stacking))
+                stackingLook.start();
+            if (clickThrough())
                 keepFramesThrough(ewmhConnection(), id);
-        } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY) {
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            // Any manager removes the state of a window it lets go (EWMH); Qt sets it only on a
+            // window it is about to map.
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            xcb_ewmh_connection_t *ewmh = ewmhConnection();
+            if (property->window == id && ewmh && property->atom == ewmh->_NET_WM_STATE &&
+                property->state == XCB_PROPERTY_DELETE)
+                letGo = true;
+        } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY && clickThrough()) {
             const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
-            if (id && shape->shape_kind == XCB_SHAPE_SK_INPUT &&
-                shapedFrames.contains(shape->affected_window))
+            if (shape->shape_kind == XCB_SHAPE_SK_INPUT && shapedFrames.contains(shape->affected_window))
                 keepFramesThrough(ewmhConnection(), id);
         }
         return false;
@@ -352,6 +382,7 @@ protected:
     {
         if (watched == widget && event->type() == QEvent::WinIdChange) {
             askedFrame.reset();
+            handedToRoot = letGo = false;
             if (wants(windowKeeper::place) && widget->internalWinId())
                 askedFrame = framePlaceAsked(xcb_window_t(widget->internalWinId()));
             // Qt also tells a widget it shows when the manager takes an IconicState back, after a
@@ -397,6 +428,9 @@ protected:
                     framingLooks = 0;
                     firstLook.start(0);
                     secondLook.start();
+                    letGo = false;
+                } else if (letGo && wants(windowKeeper::stacking)) {
+                    stackingLook.start();
                 }
                 mapping = false;
             }
@@ -419,6 +453,32 @@ private:
     bool wants(windowKeeper::fix fix) const { return fixes.testFlag(fix); }
     bool clickThrough() const { return widget->windowFlags().testFlag(Qt::WindowTransparentForInput); }
 
+    // Withdrawn, or let go by a manager that reparents: fluxbox on a loaded machine, taking a hide
+    // and a show in a row late, gives the window back to the root, unmapped, leaves its WM_STATE
+    // at NormalState and never takes the map request that followed. Nothing shows it then.
+    bool withdrawnOnServer(const serverWindow &shown) const
+    {
+        return shown.withdrawn || (shown.unframedNormal && handedToRoot);
+    }
+
+    // A manager that takes a shown window on anew (fluxbox, taking late a hide and a show the
+    // program made in a row) reads its stacking state from what the window had when it let it go,
+    // which the manager itself has removed by then: a window exposed again after the manager let
+    // go of it, without a show of the program's, is looked at for its stacking once more.
+    void lookAtStacking()
+    {
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
+            return;
+        const serverWindow shown = askServer(ewmh, xcb_window_t(window->winId()));
+        // Not taken on yet: the next exposure or framing looks again.
+        if (!shown.known || !shown.viewable)
+            return;
+        letGo = false;
+        keepStacking(window, shown);
+    }
+
     void compareWithServer(bool place)
     {
         // The corner asked for holds up to the first look after a mapping: once shown, a place is
@@ -435,7 +495,7 @@ private:
             return;
         if (shown.viewable)
             seenShown = id;
-        if (shown.withdrawn) {
+        if (withdrawnOnServer(shown)) {
             if (wants(windowKeeper::remap))
                 mapAgain();
             return;
@@ -773,7 +833,7 @@ private:
         if (window && ewmh && window->handle()) {
             const auto id = xcb_window_t(window->winId());
             const serverWindow shown = askServer(ewmh, id);
-            if (shown.known && !shown.withdrawn) {
+            if (shown.known && !withdrawnOnServer(shown)) {
                 withdraw(ewmh, id);
                 withdrawalLooks = 0;
                 withdrawalLook.start();
@@ -790,7 +850,7 @@ private:
         if (!window || !ewmh || !widget->isVisible())
             return;
         const serverWindow shown = askServer(ewmh, xcb_window_t(window->winId()));
-        if (shown.known && !shown.withdrawn && ++withdrawalLooks < maxWithdrawalLooks) {
+        if (shown.known && !withdrawnOnServer(shown) && ++withdrawalLooks < maxWithdrawalLooks) {
             withdrawalLook.start();
             return;
         }
@@ -836,6 +896,7 @@ private:
     QTimer secondLook;
     QTimer heldHiddenLook;
     QTimer withdrawalLook;
+    QTimer stackingLook;
     int heldHiddenLooks = 0;
     int withdrawalLooks = 0;
     QSet<xcb_window_t> shapedFrames;
@@ -849,6 +910,10 @@ private:
     xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
+    // The manager last gave the native window back to the root; it let go of it since the last
+    // exposure.
+    bool handedToRoot = false;
+    bool letGo = false;
     // The place of a framed window the program hid, and its client area's then.
     struct framedCorners
     {

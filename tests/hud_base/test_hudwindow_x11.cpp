@@ -294,6 +294,8 @@ private slots:
     void clicksThroughAsSoonAsFramed();
     void lostStackingAskedForAgain_data();
     void lostStackingAskedForAgain();
+    void windowLetGoByTheManager_data();
+    void windowLetGoByTheManager();
     void heldHiddenOverlayMappedAgain_data();
     void heldHiddenOverlayMappedAgain();
     void virtualRootKeepsItsInput();
@@ -702,6 +704,65 @@ void testHudWindowX11::lostStackingAskedForAgain()
     QCOMPARE(overlay.winId(), xtest::nativeId(&overlay));
     QCOMPARE(xtest::nativeId(&overlay), id);
     QVERIFY2(hasState(overlay, state), state);
+}
+
+void testHudWindowX11::windowLetGoByTheManager_data()
+{
+    QTest::addColumn<bool>("mappedAgain");
+    QTest::addColumn<int>("programHides");
+    // As fluxbox on a loaded machine takes a hide and a show of the program's late: it frames the
+    // window anew from a state it has removed itself, or leaves it unframed in NormalState.
+    QTest::newRow("framed anew without its stacking state") << true << 0;
+    QTest::newRow("left unmapped in NormalState") << false << 1;
+}
+
+// A shown overlay the manager lets go of and takes on again without a show of the program's gets
+// back the stay-on-top state the new frame lacks, and one it leaves unmapped and unframed with a
+// NormalState is mapped again by the program, once.
+void testHudWindowX11::windowLetGoByTheManager()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(bool, mappedAgain);
+    QFETCH(int, programHides);
+    overlayProbe overlay;
+    overlay.setOnTop(true);
+    QVERIFY(xtest::showAndWait(&overlay));
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    // Past the overlay's own looks at the server after a mapping.
+    xtest::settle(1200);
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_ABOVE"));
+    const WId id = xtest::nativeId(&overlay);
+    const int hides = overlay.hides;
+
+    // Unmapped by another client, the window is withdrawn for the manager, which gives it back to
+    // the root.
+    static xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    const auto window = xcb_window_t(id);
+    const auto atRoot = [&] {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(other, xcb_query_tree(other, window), nullptr);
+        const bool root = tree && tree->parent == tree->root;
+        free(tree);
+        return root;
+    };
+    xcb_unmap_window(other, window);
+    xcb_flush(other);
+    QVERIFY(xtest::waitFor([&] { return atRoot(); }, 3000));
+    if (mappedAgain) {
+        xcb_delete_property(other, window, xtest::atomNamed(other, "_NET_WM_STATE"));
+        xcb_map_window(other, window);
+    } else {
+        const xcb_atom_t wmState = xtest::atomNamed(other, "WM_STATE");
+        const uint32_t normal[] = {1, XCB_WINDOW_NONE};
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, normal);
+    }
+    xcb_flush(other);
+
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }, 6000));
+    xtest::settle(1500);
+    QVERIFY(overlayShows(overlay));
+    QCOMPARE(overlay.hides - hides, programHides);
+    QCOMPARE(xtest::nativeId(&overlay), id);
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_ABOVE"));
 }
 
 void testHudWindowX11::heldHiddenOverlayMappedAgain_data()
