@@ -109,9 +109,9 @@ struct serverWindow
     bool hidden = false;
     bool skipTaskbar = false;
     bool viewable = false;
-    // Unmapped in NormalState with the root for its parent: framed by no manager, though the
-    // manager's last word on it says shown.
-    bool unframedNormal = false;
+    // Unmapped with the root for its parent, whatever WM_STATE the manager left on it: a
+    // reparenting manager holds no window there.
+    bool unframed = false;
     QPoint origin;
     QSize size;
 };
@@ -149,7 +149,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
                                               : 0;
             const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
             answer.withdrawn = unmapped && mappingState == 0;
-            answer.unframedNormal = unmapped && mappingState == 1 && tree && tree->parent == geometry->root;
+            answer.unframed = unmapped && tree && tree->parent == geometry->root;
             answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
             answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
             answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -292,10 +292,15 @@ public:
         withdrawnLook.setInterval(withdrawnLookDelayMs);
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
             const QWindow *window = widget->windowHandle();
-            if (!window || !widget->isVisible() || window->isExposed() || widget->isMinimized())
+            if (!window || !widget->isVisible() || window->isExposed())
                 return;
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
-            if (ewmh && withdrawnOnServer(askServer(ewmh, xcb_window_t(window->winId()))))
+            if (!ewmh)
+                return;
+            // Minimised too: Qt keeps a window minimised that the manager made iconic and then let
+            // go (icewm, given hides and shows in a row), since it reads no withdrawal, and one
+            // that no manager holds any more is minimised by nobody.
+            if (withdrawnOnServer(askServer(ewmh, xcb_window_t(window->winId()))))
                 mapAgain();
         });
         withdrawalLook.setSingleShot(true);
@@ -455,10 +460,10 @@ private:
 
     // Withdrawn, or let go by a manager that reparents: fluxbox on a loaded machine, taking a hide
     // and a show in a row late, gives the window back to the root, unmapped, leaves its WM_STATE
-    // at NormalState and never takes the map request that followed. Nothing shows it then.
+    // as it was and never takes the map request that followed. Nothing shows it then.
     bool withdrawnOnServer(const serverWindow &shown) const
     {
-        return shown.withdrawn || (shown.unframedNormal && handedToRoot);
+        return shown.withdrawn || (shown.unframed && handedToRoot);
     }
 
     // A manager that takes a shown window on anew (fluxbox, taking late a hide and a show the

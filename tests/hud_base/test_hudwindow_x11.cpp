@@ -706,23 +706,29 @@ void testHudWindowX11::lostStackingAskedForAgain()
     QVERIFY2(hasState(overlay, state), state);
 }
 
+// What the manager does with a window it let go of.
+enum { FramedAnew, LeftNormal, WithdrawnIconic };
+
 void testHudWindowX11::windowLetGoByTheManager_data()
 {
-    QTest::addColumn<bool>("mappedAgain");
+    QTest::addColumn<int>("after");
     QTest::addColumn<int>("programHides");
     // As fluxbox on a loaded machine takes a hide and a show of the program's late: it frames the
     // window anew from a state it has removed itself, or leaves it unframed in NormalState.
-    QTest::newRow("framed anew without its stacking state") << true << 0;
-    QTest::newRow("left unmapped in NormalState") << false << 1;
+    QTest::newRow("framed anew without its stacking state") << int(FramedAnew) << 0;
+    QTest::newRow("left unmapped in NormalState") << int(LeftNormal) << 1;
+    // As icewm, given hides and shows in a row, makes a window iconic and then withdraws it: Qt
+    // goes on taking it as minimised.
+    QTest::newRow("withdrawn after an iconic state") << int(WithdrawnIconic) << 1;
 }
 
 // A shown overlay the manager lets go of and takes on again without a show of the program's gets
-// back the stay-on-top state the new frame lacks, and one it leaves unmapped and unframed with a
-// NormalState is mapped again by the program, once.
+// back the stay-on-top state the new frame lacks; one it leaves unmapped and unframed with a
+// NormalState, or withdraws after Qt read it iconic, is mapped again by the program, once.
 void testHudWindowX11::windowLetGoByTheManager()
 {
     XTEST_REQUIRE_X11();
-    QFETCH(bool, mappedAgain);
+    QFETCH(int, after);
     QFETCH(int, programHides);
     overlayProbe overlay;
     overlay.setOnTop(true);
@@ -738,24 +744,37 @@ void testHudWindowX11::windowLetGoByTheManager()
     // the root.
     static xcb_connection_t *other = xcb_connect(nullptr, nullptr);
     const auto window = xcb_window_t(id);
+    const xcb_atom_t wmState = xtest::atomNamed(other, "WM_STATE");
+    const auto setWmState = [&](uint32_t state) {
+        const uint32_t value[] = {state, XCB_WINDOW_NONE};
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, value);
+        xcb_flush(other);
+    };
+    if (after == WithdrawnIconic) {
+        setWmState(3);
+        if (!xtest::waitFor([&] { return overlay.isMinimized(); }, 2000))
+            QSKIP("this window manager keeps its own WM_STATE over one another client sets");
+    }
     const auto atRoot = [&] {
         xcb_query_tree_reply_t *tree = xcb_query_tree_reply(other, xcb_query_tree(other, window), nullptr);
         const bool root = tree && tree->parent == tree->root;
         free(tree);
         return root;
     };
+    // Only a manager that frames the window gives it back to the root (mutter frames no frameless
+    // window).
+    if (after == LeftNormal && atRoot())
+        QSKIP("this window manager puts no frame around the overlay");
     xcb_unmap_window(other, window);
     xcb_flush(other);
     QVERIFY(xtest::waitFor([&] { return atRoot(); }, 3000));
-    if (mappedAgain) {
+    if (after == FramedAnew) {
         xcb_delete_property(other, window, xtest::atomNamed(other, "_NET_WM_STATE"));
         xcb_map_window(other, window);
-    } else {
-        const xcb_atom_t wmState = xtest::atomNamed(other, "WM_STATE");
-        const uint32_t normal[] = {1, XCB_WINDOW_NONE};
-        xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, normal);
+        xcb_flush(other);
+    } else if (after == LeftNormal) {
+        setWmState(1);
     }
-    xcb_flush(other);
 
     QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }, 6000));
     xtest::settle(1500);
