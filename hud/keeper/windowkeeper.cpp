@@ -109,9 +109,10 @@ struct serverWindow
     bool hidden = false;
     bool skipTaskbar = false;
     bool viewable = false;
-    // Unmapped with the root for its parent, whatever WM_STATE the manager left on it: a
-    // reparenting manager holds no window there.
-    bool unframed = false;
+    // Unmapped in NormalState with the root for its parent: what the manager last said of it is
+    // shown, but nothing shows it. (Metacity and mutter keep an unframed window of another desktop
+    // there too, iconic.)
+    bool unframedNormal = false;
     QPoint origin;
     QSize size;
 };
@@ -149,7 +150,7 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
                                               : 0;
             const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
             answer.withdrawn = unmapped && mappingState == 0;
-            answer.unframed = unmapped && tree && tree->parent == geometry->root;
+            answer.unframedNormal = unmapped && mappingState == 1 && tree && tree->parent == geometry->root;
             answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
             answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
             answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -460,10 +461,10 @@ private:
 
     // Withdrawn, or let go by a manager that reparents: fluxbox on a loaded machine, taking a hide
     // and a show in a row late, gives the window back to the root, unmapped, leaves its WM_STATE
-    // as it was and never takes the map request that followed. Nothing shows it then.
+    // at NormalState and never takes the map request that followed. Nothing shows it then.
     bool withdrawnOnServer(const serverWindow &shown) const
     {
-        return shown.withdrawn || (shown.unframed && handedToRoot);
+        return shown.withdrawn || (shown.unframedNormal && handedToRoot);
     }
 
     // A manager that takes a shown window on anew (fluxbox, taking late a hide and a show the
@@ -480,7 +481,7 @@ private:
         // Not taken on yet: the next exposure or framing looks again.
         if (!shown.known || !shown.viewable)
             return;
-        letGo = false;
+        letGo = handedToRoot = false;
         keepStacking(window, shown);
     }
 
@@ -498,8 +499,11 @@ private:
         const serverWindow shown = askServer(ewmh, id);
         if (!shown.known)
             return;
-        if (shown.viewable)
+        // Shown: the manager has taken it on again, framed or not.
+        if (shown.viewable) {
             seenShown = id;
+            handedToRoot = false;
+        }
         if (withdrawnOnServer(shown)) {
             if (wants(windowKeeper::remap))
                 mapAgain();
@@ -915,8 +919,8 @@ private:
     xcb_window_t seenShown = XCB_WINDOW_NONE;
     bool remapping = false;
     bool mapping = false;
-    // The manager last gave the native window back to the root; it let go of it since the last
-    // exposure.
+    // The manager gave the native window back to the root and has not been seen to take it on
+    // since; it let go of it since the window was last looked at.
     bool handedToRoot = false;
     bool letGo = false;
     // The place of a framed window the program hid, and its client area's then.

@@ -774,6 +774,16 @@ void testHudWindowX11::windowLetGoByTheManager()
         xcb_flush(other);
     } else if (after == LeftNormal) {
         setWmState(1);
+    } else {
+        xtest::settle(100);
+        xcb_get_property_reply_t *state = xcb_get_property_reply(
+            other, xcb_get_property(other, 0, window, wmState, wmState, 0, 1), nullptr);
+        const bool iconic = state && xcb_get_property_value_length(state) >= 4 &&
+                            *static_cast<const uint32_t *>(xcb_get_property_value(state)) == 3;
+        free(state);
+        // Left iconic, it can be a window of another desktop for all the program can tell.
+        if (iconic)
+            QSKIP("this window manager leaves the WM_STATE of a window it lets go");
     }
 
     QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }, 6000));
