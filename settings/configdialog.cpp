@@ -1,6 +1,8 @@
 #include "settings/configdialog.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QRegExp>
 
 #include "settings/settingsstore.h"
@@ -16,6 +18,7 @@ ConfigDialog::ConfigDialog(settingsStore *settings, QWidget *parent)
     : QDialog(parent), settings(settings), ui(new Ui_ConfigDialog)
 {
     ui->setupUi(this);
+    widenToTexts();
 
     fillCharacterNames(settings->APPDATAPATH);
 
@@ -59,6 +62,23 @@ ConfigDialog::ConfigDialog(settingsStore *settings, QWidget *parent)
 ConfigDialog::~ConfigDialog()
 {
     delete ui;
+}
+
+void ConfigDialog::widenToTexts()
+{
+    // The form caps some check boxes below what their text takes at common fonts ("Popup" and
+    // "Sound" at 50 px), which cuts the text. Only such a widget gets the width its text needs;
+    // the rest of the form stays as laid out.
+    QList<QWidget *> texts;
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        texts << button;
+    for (QLabel *label : findChildren<QLabel *>())
+        texts << label;
+    for (QWidget *widget : texts) {
+        const int needed = widget->sizeHint().width();
+        if (widget->maximumWidth() < needed)
+            widget->setMaximumWidth(needed);
+    }
 }
 
 void ConfigDialog::fillCharacterNames(const QString &path)

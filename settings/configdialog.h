@@ -34,6 +34,9 @@ private slots:
     void on_btnChangeAppDataPath_clicked();
 
 private:
+    // Raises any maximum width of the form that is narrower than its widget's text.
+    void widenToTexts();
+
     // The row whose text is exactly `name`, or -1.
     int characterRow(const QString &name) const;
 

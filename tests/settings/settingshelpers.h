@@ -1,8 +1,10 @@
 #ifndef SETTINGSHELPERS_H
 #define SETTINGSHELPERS_H
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +55,26 @@ inline QMap<QString, QString> storeFields(const settingsStore &s)
         {"CLOCKWINDOWSETTINGS", s.CLOCKWINDOWSETTINGS},
         {"COMBATWINDOWSETTINGS", s.COMBATWINDOWSETTINGS},
     };
+}
+
+// Every shown button, check box and label of a window that is narrower than its text needs, as
+// "name width of needed px".
+inline QStringList textsCutShort(const QWidget *window)
+{
+    QList<QWidget *> texts;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts << button;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        texts << label;
+    QStringList cut;
+    for (const QWidget *w : texts) {
+        if (w->isVisible() && w->width() < w->sizeHint().width())
+            cut << QStringLiteral("%1 %2 of %3 px")
+                       .arg(w->objectName().isEmpty() ? w->property("text").toString() : w->objectName())
+                       .arg(w->width())
+                       .arg(w->sizeHint().width());
+    }
+    return cut;
 }
 
 // Answers every settings dialog that opens while it lives: lets the test look at (or edit) the

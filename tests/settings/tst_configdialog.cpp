@@ -4,6 +4,7 @@
 #include "settings/timesource.h"
 #include "settingshelpers.h"
 #include "testsupport.h"
+#include "ui_configdialog.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ private slots:
     void formWidgets_data();
     void formWidgets();
     void formSettings();
+    void textsReadWhole_data();
+    void textsReadWhole();
 
     void loadsEveryField();
     void checkBoxesBothWays_data();
@@ -289,8 +292,11 @@ void tst_ConfigDialog::formSettings()
         auto *inner = d.findChild<QGridLayout *>(g[1]);
         QCOMPARE(inner->spacing(), 1);
         QCOMPARE(inner->contentsMargins(), QMargins(1, 1, 1, 1));
-        QCOMPARE(child<QCheckBox>(&d, qPrintable(g[2]))->maximumSize(), QSize(50, QWIDGETSIZE_MAX));
-        QCOMPARE(child<QCheckBox>(&d, qPrintable(g[3]))->maximumSize(), QSize(50, QWIDGETSIZE_MAX));
+        // Held to 50 px wide, or to the text's width where that is more.
+        for (const QString &box : {g[2], g[3]}) {
+            auto *check = child<QCheckBox>(&d, qPrintable(box));
+            QCOMPARE(check->maximumSize(), QSize(qMax(50, check->sizeHint().width()), QWIDGETSIZE_MAX));
+        }
         auto *spin = child<QSpinBox>(&d, qPrintable(g[4]));
         QCOMPARE(spin->maximumSize(), QSize(75, QWIDGETSIZE_MAX));
         QCOMPARE(spin->minimum(), 1);
@@ -304,6 +310,52 @@ void tst_ConfigDialog::formSettings()
     const int styleMargin =
         d.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, tuning->parentWidget());
     QCOMPARE(tuning->contentsMargins(), QMargins(styleMargin, 2, 2, 2));
+}
+
+void tst_ConfigDialog::textsReadWhole_data()
+{
+    // The platform's font, the X11 default of 9 pt and a large desktop font.
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("platform font") << 0;
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+}
+
+void tst_ConfigDialog::textsReadWhole()
+{
+    QFETCH(int, pointSize);
+    const QFont platformFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(platformFont); });
+    if (pointSize > 0) {
+        QFont font = platformFont;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+
+    workingFolder folder;
+    settingsStore s;
+    ConfigDialog d(&s);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+    const QStringList cut = textsCutShort(&d);
+    QVERIFY2(cut.isEmpty(), qPrintable("cut short: " + cut.join(", ")));
+
+    // Beside the untouched form, only a cap that cut a text was raised, and only to the text.
+    QDialog plain;
+    Ui_ConfigDialog form;
+    form.setupUi(&plain);
+    for (const QWidget *original : plain.findChildren<QWidget *>()) {
+        if (original->objectName().isEmpty() || original->objectName().startsWith("qt_"))
+            continue;
+        const auto *w = d.findChild<QWidget *>(original->objectName());
+        QVERIFY(w);
+        const int hint = w->sizeHint().width();
+        const bool textBearing = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w);
+        const QSize expected(textBearing ? qMax(original->maximumWidth(), hint) : original->maximumWidth(),
+                             original->maximumHeight());
+        QVERIFY2(w->maximumSize() == expected, qPrintable(w->objectName()));
+    }
 }
 
 void tst_ConfigDialog::loadsEveryField()
