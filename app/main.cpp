@@ -5,9 +5,11 @@
 #include <QTextStream>
 
 #include "app/mainwindow.h"
+#include "app/windowsystem.h"
 
 int main(int argc, char *argv[])
 {
+    preferX11Platform(argc, argv);
     QApplication app(argc, argv);
 
     QFile styleFile(QDir::currentPath() + "/style.css");
