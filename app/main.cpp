@@ -11,6 +11,8 @@ int main(int argc, char *argv[])
 {
     preferX11Platform(argc, argv);
     QApplication app(argc, argv);
+    sizeHintsFilter sizeHints;
+    app.installEventFilter(&sizeHints);
 
     QFile styleFile(QDir::currentPath() + "/style.css");
     if (styleFile.exists() && styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
