@@ -133,7 +133,7 @@ void MainWindow::toggleOnTop(bool state)
         flags &= ~Qt::WindowStaysOnTopHint;
         flags |= Qt::WindowStaysOnBottomHint;
     }
-    setWindowFlags(flags);
+    windowKeeper::setFlags(this, flags);
 
     mapWindow->setOnTop(state);
     expWindow->setOnTop(state);
@@ -141,7 +141,7 @@ void MainWindow::toggleOnTop(bool state)
     clockWindow->setOnTop(state);
     combatWindow->setOnTop(state);
 
-    // Changing the flags hides the window.
+    // A window whose flags were not changed in place was hidden by the change.
     show();
 }
 
@@ -157,7 +157,7 @@ void MainWindow::toggleFrameless(bool state)
             ui->tabMainTab->tabBar()->hide();
         ui->sldOpacity->hide();
         ui->lblOpacity->hide();
-        setWindowFlags(flags | Qt::FramelessWindowHint);
+        windowKeeper::setFlags(this, flags | Qt::FramelessWindowHint);
     } else {
         ui->menuBar->show();
         ui->statusBar->show();
@@ -168,7 +168,7 @@ void MainWindow::toggleFrameless(bool state)
         ui->statusBar->show();
         ui->sldOpacity->show();
         ui->lblOpacity->show();
-        setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        windowKeeper::setFlags(this, flags & ~Qt::FramelessWindowHint);
     }
 
     mapWindow->setFrameless(state);

@@ -93,8 +93,8 @@ bool hudWindow::setOnTop(bool onTop)
         flags = (flags & ~Qt::WindowStaysOnBottomHint) | Qt::WindowStaysOnTopHint;
     else
         flags = (flags & ~Qt::WindowStaysOnTopHint) | Qt::WindowStaysOnBottomHint;
-    setWindowFlags(flags);
-    // setWindowFlags hides a shown window.
+    windowKeeper::setFlags(this, flags);
+    // A window whose flags were not changed in place was hidden by the change.
     if (wasVisible)
         show();
     return onTop;
@@ -113,7 +113,7 @@ bool hudWindow::setClickThrough(bool on)
         pinButton->hide();
         settingsButton->hide();
         helpButton->hide();
-        setWindowFlags(windowFlags() | Qt::WindowTransparentForInput);
+        windowKeeper::setFlags(this, windowFlags() | Qt::WindowTransparentForInput);
     } else {
         if (showCloseButton)
             closeButton->show();
@@ -123,7 +123,7 @@ bool hudWindow::setClickThrough(bool on)
             settingsButton->show();
         if (showHelpButton)
             helpButton->show();
-        setWindowFlags(windowFlags() & ~Qt::WindowTransparentForInput);
+        windowKeeper::setFlags(this, windowFlags() & ~Qt::WindowTransparentForInput);
     }
     if (wasVisible)
         show();
@@ -139,9 +139,9 @@ bool hudWindow::setFrameless(bool frameless)
 {
     const bool wasVisible = isVisible();
     if (frameless)
-        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+        windowKeeper::setFlags(this, windowFlags() | Qt::FramelessWindowHint);
     else
-        setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+        windowKeeper::setFlags(this, windowFlags() & ~Qt::FramelessWindowHint);
     if (wasVisible)
         show();
     return frameless;
@@ -176,9 +176,9 @@ void hudWindow::applyWindowSettings(QString settings)
 
     // Only the flag: the main window sets the title buttons afterwards through setClickThrough.
     if (pattern.cap(7) == "1")
-        setWindowFlags(windowFlags() | Qt::WindowTransparentForInput);
+        windowKeeper::setFlags(this, windowFlags() | Qt::WindowTransparentForInput);
     else
-        setWindowFlags(windowFlags() & ~Qt::WindowTransparentForInput);
+        windowKeeper::setFlags(this, windowFlags() & ~Qt::WindowTransparentForInput);
 
     if (pattern.cap(6) == "1")
         show();

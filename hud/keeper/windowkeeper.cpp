@@ -1,6 +1,36 @@
 #include "hud/keeper/windowkeeper.h"
 
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Whether a change of flags is to be made in place: a shown window with its native window, of the
+// same type and frame. Any other takes the flags as QWidget::setWindowFlags sets them; a window
+// shown again after that is mapped anew. A frame that comes or goes on a mapped window the
+// managers place by gravities of their own (mutter keeps the client and moves the frame, and
+// shrinks the client by the title bar; kwin and openbox keep the frame's corner), so the frame is
+// switched through a new mapping, which every manager places by the frame's corner asked.
+bool changeInPlace(QWidget *window, Qt::WindowFlags flags)
+{
+    const QWindow *handle = window->windowHandle();
+    if (!window->isWindow() || !window->isVisible() || !handle || !handle->handle() ||
+        ((window->windowFlags() ^ flags) & (Qt::WindowType_Mask | Qt::FramelessWindowHint))) {
+        window->setWindowFlags(flags);
+        return false;
+    }
+    return window->windowFlags() != flags;
+}
+
+// The widget's record first, which windowFlags() reads; then the native window, whose platform
+// tells the manager of the change.
+void changeNative(QWidget *window, Qt::WindowFlags flags)
+{
+    window->overrideWindowFlags(flags);
+    window->windowHandle()->setFlags(flags);
+}
+
+} // namespace
 
 #ifdef TARNWICK_X11
 
@@ -15,6 +45,7 @@
 #include <QVector>
 #include <QWindow>
 #include <QX11Info>
+#include <QtPlatformHeaders/QXcbWindowFunctions>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +91,11 @@ constexpr int maxHeldHiddenLooks = 4;
 // another desktop) once the program is active again, and on a loaded machine more than a second
 // after: the first look after the program's focus changes waits that long.
 constexpr int heldHiddenAfterFocusDelayMs = 1500;
+// A window switched in place is looked at once the server has been quiet about it this long: the
+// manager confirms the stacking states one after another.
+constexpr int switchSettleMs = 150;
+// A window not shown by then is asked about again, so many times at most.
+constexpr int maxSwitchLooks = 10;
 // The tallest title bar a manager may count for a frameless window it maps, in device-independent
 // pixels.
 constexpr int maxTitleBarHeight = 48;
@@ -275,6 +311,9 @@ bool takesInput(xcb_connection_t *connection, xcb_window_t window)
     return takes;
 }
 
+// The object name a window's keeper goes by among the window's children.
+const char keeperName[] = "windowKeeper";
+
 // Watches one top-level widget and, after each show asked for outside, compares what the X
 // server shows of it with what the widget has asked for, mending what the fixes wanted cover.
 class keeper : public QObject, public QAbstractNativeEventFilter
@@ -282,13 +321,19 @@ class keeper : public QObject, public QAbstractNativeEventFilter
 public:
     keeper(QWidget *window, windowKeeper::fixes wanted) : QObject(window), widget(window), fixes(wanted)
     {
+        setObjectName(keeperName);
         widget->installEventFilter(this);
+        // Shown with no user time of its own, so no manager hands it the focus the game has.
+        if (wants(windowKeeper::overlay))
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        settleLook.setSingleShot(true);
+        settleLook.setInterval(switchSettleMs);
+        connect(&settleLook, &QTimer::timeout, this, [this] { lookAfterSwitch(); });
         if (wants(windowKeeper::inputShape))
             if (const xcb_query_extension_reply_t *shape =
                     xcb_get_extension_data(QX11Info::connection(), &xcb_shape_id))
                 shapeEvents = shape->present ? shape->first_event : 0;
-        if (wants(windowKeeper::inputShape) || wants(windowKeeper::stacking) || wants(windowKeeper::remap))
-            QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
         withdrawnLook.setSingleShot(true);
         withdrawnLook.setInterval(withdrawnLookDelayMs);
         connect(&withdrawnLook, &QTimer::timeout, this, [this] {
@@ -355,6 +400,8 @@ public:
         if (!window || !window->handle())
             return false;
         const auto id = xcb_window_t(window->winId());
+        if (settleLook.isActive() && concernsSwitch(event, kind, id))
+            settleLook.start();
         if (kind == XCB_REPARENT_NOTIFY) {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (reparent->window != reparent->event || reparent->window != id)
@@ -372,15 +419,28 @@ public:
             // window it is about to map.
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
-            if (property->window == id && ewmh && property->atom == ewmh->_NET_WM_STATE &&
-                property->state == XCB_PROPERTY_DELETE)
-                letGo = true;
+            if (property->window == id && ewmh && property->atom == ewmh->_NET_WM_STATE) {
+                if (property->state == XCB_PROPERTY_DELETE)
+                    letGo = true;
+                else if (wants(windowKeeper::overlay))
+                    dropAttention(ewmh, id);
+            }
         } else if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY && clickThrough()) {
             const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
             if (shape->shape_kind == XCB_SHAPE_SK_INPUT && shapedFrames.contains(shape->affected_window))
                 keepFramesThrough(ewmhConnection(), id);
         }
         return false;
+    }
+
+    // The flags of a shown window, changed in place, and a look at the server once the manager is
+    // done.
+    void switchInPlace(Qt::WindowFlags flags)
+    {
+        changeNative(widget, flags);
+        switchLooks = 0;
+        stackingAsked = 0;
+        settleLook.start();
     }
 
 protected:
@@ -399,6 +459,8 @@ protected:
             const bool frameless = widget->windowFlags().testFlag(Qt::FramelessWindowHint);
             if (QWindow *window = widget->windowHandle()) {
                 window->installEventFilter(this);
+                if (wants(windowKeeper::overlay))
+                    declareOverlay(window);
                 if (wants(windowKeeper::frameExtents) && frameless)
                     dropStaleFrameExtents(window);
             }
@@ -457,6 +519,99 @@ protected:
 
 private:
     bool wants(windowKeeper::fix fix) const { return fixes.testFlag(fix); }
+
+    // What the manager reports of a window while it takes a switch in place.
+    bool concernsSwitch(const xcb_generic_event_t *event, uint8_t kind, xcb_window_t id) const
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        switch (kind) {
+        case XCB_CONFIGURE_NOTIFY:
+            return reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == id;
+        case XCB_REPARENT_NOTIFY:
+            return reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == id;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            return ewmh && property->window == id &&
+                   (property->atom == ewmh->_NET_FRAME_EXTENTS || property->atom == ewmh->_NET_WM_STATE);
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Kwin hides the utility windows of a program that is not active, the type Qt gives a tool
+    // window, and task bars and pagers list every window not asked to be left off. So an overlay
+    // is a normal window to the manager, and off both lists; both are said before the window is
+    // mapped, while the manager reads them. Qt keeps the type with the window and writes it anew
+    // on a native window it makes again; the states a manager drops with a withdrawal.
+    void declareOverlay(QWindow *window)
+    {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!ewmh || window->isExposed())
+            return;
+        if (declaredType != window) {
+            QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
+            declaredType = window;
+        }
+        const auto id = xcb_window_t(window->winId());
+        xcb_ewmh_get_atoms_reply_t state;
+        QVector<xcb_atom_t> atoms;
+        if (xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &state, nullptr)) {
+            atoms = QVector<xcb_atom_t>(state.atoms, state.atoms + state.atoms_len);
+            xcb_ewmh_get_atoms_reply_wipe(&state);
+        }
+        bool added = false;
+        for (xcb_atom_t skip : {ewmh->_NET_WM_STATE_SKIP_TASKBAR, ewmh->_NET_WM_STATE_SKIP_PAGER}) {
+            if (!atoms.contains(skip)) {
+                atoms.append(skip);
+                added = true;
+            }
+        }
+        if (added) {
+            xcb_ewmh_set_wm_state(ewmh, id, uint32_t(atoms.size()), atoms.data());
+            xcb_flush(ewmh->connection);
+        }
+    }
+
+    // Kwin, and metacity and marco now and then, mark a window mapped while another program has the
+    // focus as asking for attention, since it was not given the focus; no overlay asks for it.
+    // Where the server shows the mark, the manager is asked to take it off.
+    static void dropAttention(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        xcb_ewmh_get_atoms_reply_t state;
+        if (!xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &state, nullptr))
+            return;
+        const bool marked = listHolds(state, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION);
+        xcb_ewmh_get_atoms_reply_wipe(&state);
+        if (!marked)
+            return;
+        xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, XCB_EWMH_WM_STATE_REMOVE,
+                                         ewmh->_NET_WM_STATE_DEMANDS_ATTENTION, XCB_ATOM_NONE,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        xcb_flush(ewmh->connection);
+    }
+
+    // Once the manager has taken a switch made in place: a stacking state it did not take (xfwm4,
+    // asked for on top after on bottom) is asked for again, and the frame around a click-through
+    // window lets clicks through.
+    void lookAfterSwitch()
+    {
+        QWindow *window = widget->windowHandle();
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
+            return;
+        const auto id = xcb_window_t(window->winId());
+        const serverWindow shown = askServer(ewmh, id);
+        if (!shown.known || !shown.viewable) {
+            if (switchLooks++ < maxSwitchLooks)
+                settleLook.start();
+            return;
+        }
+        if (wants(windowKeeper::stacking))
+            keepStacking(window, shown);
+        if (wants(windowKeeper::inputShape))
+            keepFramesThrough(ewmh, id);
+    }
     bool clickThrough() const { return widget->windowFlags().testFlag(Qt::WindowTransparentForInput); }
 
     // Withdrawn, or let go by a manager that reparents: fluxbox on a loaded machine, taking a hide
@@ -900,6 +1055,10 @@ private:
 
     QWidget *widget;
     const windowKeeper::fixes fixes;
+    QTimer settleLook;
+    int switchLooks = 0;
+    // The window last told its type.
+    const QWindow *declaredType = nullptr;
     QTimer withdrawnLook;
     QTimer firstLook;
     QTimer secondLook;
@@ -937,6 +1096,16 @@ private:
 };
 
 } // namespace
+
+void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
+{
+    if (!changeInPlace(window, flags))
+        return;
+    if (auto *held = window->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly))
+        static_cast<keeper *>(held)->switchInPlace(flags);
+    else
+        changeNative(window, flags);
+}
 
 void windowKeeper::attach(QWidget *window, fixes wanted)
 {
@@ -994,6 +1163,12 @@ int windowKeeper::minimiseSettleMs()
 }
 
 #else
+
+void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
+{
+    if (changeInPlace(window, flags))
+        changeNative(window, flags);
+}
 
 void windowKeeper::attach(QWidget *, fixes) {}
 

@@ -2,6 +2,7 @@
 #define WINDOWKEEPER_H
 
 #include <QFlags>
+#include <Qt>
 
 class QWidget;
 
@@ -32,16 +33,25 @@ public:
         frameOffByBorder = 0x100,
         // A framed window shown again quickly with its frame where its client area stood.
         frameShifted = 0x200,
+        // An overlay: declared to the manager before its first map as a window that floats over
+        // other programs, stays off task bars and pagers and takes no focus when shown.
+        overlay = 0x400,
     };
     Q_DECLARE_FLAGS(fixes, fix)
 
     static constexpr fixes overlayFixes =
         fixes(place | stacking | remap | inputShape | frameExtents | heldHidden | frameGone | titleBarDrop |
-              frameOffByBorder | frameShifted);
+              frameOffByBorder | frameShifted | overlay);
     static constexpr fixes mainWindowFixes = fixes(place | stacking | frameExtents | frameOffByBorder);
 
     // Attaches the fixes to a top-level widget, which owns what is attached.
     static void attach(QWidget *window, fixes wanted);
+
+    // Gives a top-level widget new window flags. A shown window's stacking and click-through are
+    // changed in place, as a message to the manager about the window it has:
+    // QWidget::setWindowFlags would unmap it, and for a change of stacking make a new native
+    // window. A frame, and any change to a hidden window, goes through QWidget::setWindowFlags.
+    static void setFlags(QWidget *window, Qt::WindowFlags flags);
 
     // Whether the window is minimised on the desktop that is shown. Qt reports a window
     // minimised on its IconicState alone, which managers also give every window of a desktop not

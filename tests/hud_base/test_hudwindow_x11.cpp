@@ -299,6 +299,9 @@ private slots:
     void heldHiddenOverlayMappedAgain_data();
     void heldHiddenOverlayMappedAgain();
     void virtualRootKeepsItsInput();
+    void switchedInPlace_data();
+    void switchedInPlace();
+    void floatsOverAnotherProgram();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -861,6 +864,148 @@ void testHudWindowX11::heldHiddenOverlayMappedAgain()
     QCOMPARE(overlay.hides - hides, programHides);
     QVERIFY(overlayShows(overlay));
     QVERIFY(!hasState(overlay, "_NET_WM_STATE_HIDDEN"));
+}
+
+// WM_STATE's first field as the server holds it now, over a connection of the test's own: 0 when
+// there is none (withdrawn), 1 normal, 3 iconic.
+namespace {
+uint32_t wmStateOf(WId id)
+{
+    static xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    static const xcb_atom_t wmState = xtest::atomNamed(connection, "WM_STATE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(id), wmState, wmState, 0, 1), nullptr);
+    const uint32_t state = reply && xcb_get_property_value_length(reply) >= 4
+                               ? *static_cast<const uint32_t *>(xcb_get_property_value(reply))
+                               : 0;
+    free(reply);
+    return state;
+}
+
+// Every WM_STATE the server shows of a window for a while, with repeats dropped.
+QList<uint32_t> wmStatesFor(WId id, int ms)
+{
+    QList<uint32_t> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        const uint32_t state = wmStateOf(id);
+        if (seen.isEmpty() || seen.last() != state)
+            seen.append(state);
+        QTest::qWait(10);
+    }
+    return seen;
+}
+
+QString statesText(const QList<uint32_t> &states)
+{
+    QStringList text;
+    for (uint32_t state : states)
+        text << QString::number(state);
+    return text.join(' ');
+}
+} // namespace
+
+void testHudWindowX11::switchedInPlace_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<int>("stacking");
+    QTest::newRow("on top") << QList<Step>{OnTop} << 1;
+    QTest::newRow("on top, on bottom") << QList<Step>{OnTop, OnBottom} << -1;
+    QTest::newRow("on bottom, on top") << QList<Step>{OnBottom, OnTop} << 1;
+    QTest::newRow("click-through, off") << QList<Step>{OnTop, ClickThroughOn, ClickThroughOff} << 1;
+    QTest::newRow("stored click-through, stored off") << QList<Step>{StoredClickThrough, StoredNormal} << 0;
+    QTest::newRow("on bottom, click-through, on top, off")
+        << QList<Step>{OnBottom, ClickThroughOn, OnTop, ClickThroughOff} << 1;
+}
+
+// A switch of a shown overlay's stacking or click-through is a message to the manager about the
+// window it has: the window stays mapped in the normal state, the same native window, with the
+// stacking the server shows.
+void testHudWindowX11::switchedInPlace()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, stacking);
+
+    overlayProbe overlay;
+    QVERIFY(xtest::showAndWait(&overlay));
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(900);
+    const WId id = xtest::nativeId(&overlay);
+    QCOMPARE(wmStateOf(id), 1u);
+    for (Step step : steps) {
+        apply(overlay, step);
+        const QList<uint32_t> states = wmStatesFor(id, 700);
+        QVERIFY2(states == QList<uint32_t>{1},
+                 qPrintable(QString("step %1: WM_STATE %2").arg(int(step)).arg(statesText(states))));
+        QCOMPARE(xtest::nativeId(&overlay), id);
+        QVERIFY(xtest::serverViewable(id));
+    }
+    QCOMPARE(overlay.hides, 0);
+    QCOMPARE(overlay.winId(), id);
+    QVERIFY(
+        xtest::waitFor([&] { return hasState(overlay, "_NET_WM_STATE_ABOVE") == (stacking == 1); }, 3000));
+    QVERIFY(
+        xtest::waitFor([&] { return hasState(overlay, "_NET_WM_STATE_BELOW") == (stacking == -1); }, 3000));
+    QVERIFY(overlayShows(overlay) || stacking == -1);
+}
+
+// Shown while another program's window is active, as beside the game, an overlay is declared a
+// window of its own to the manager: normal, so that no manager hides it as a tool of a program
+// that is not active, off the task bar and the pager; it leaves the focus where it was and asks
+// for no attention, and it stays shown.
+void testHudWindowX11::floatsOverAnotherProgram()
+{
+    XTEST_REQUIRE_X11();
+    otherProgramWindow other;
+    QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(other.window); }));
+    // Over where the overlay shows, as the game lies under every overlay.
+    const QRect under = QRect(xtest::toDevice(overlayGeometry.topLeft() - QPoint(60, 60)),
+                              xtest::toDevice(overlayGeometry.bottomRight() + QPoint(60, 60)));
+    const uint32_t place[] = {uint32_t(under.x()), uint32_t(under.y()), uint32_t(under.width()),
+                              uint32_t(under.height())};
+    xcb_configure_window(other.connection, other.window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         place);
+    xcb_flush(other.connection);
+    xtest::wmctrl({"-i", "-a", QString::number(other.window)});
+    xtest::settle(500);
+    const auto otherActive = [&] {
+        return xtest::xprop({"-root", "_NET_ACTIVE_WINDOW"})
+            .contains(QString::number(other.window, 16).prepend("0x"));
+    };
+    QVERIFY(xtest::waitFor(otherActive));
+
+    overlayProbe overlay;
+    overlay.setOnTop(true);
+    overlay.show();
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    const WId id = xtest::nativeId(&overlay);
+    const QList<uint32_t> states = wmStatesFor(id, 3000);
+    QVERIFY2(states == QList<uint32_t>{1}, qPrintable(statesText(states)));
+    const QString type = xtest::xprop({"-id", QString::number(id), "_NET_WM_WINDOW_TYPE"});
+    QVERIFY2(type.contains("= _NET_WM_WINDOW_TYPE_NORMAL"), qPrintable(type));
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_SKIP_TASKBAR"));
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_SKIP_PAGER"));
+    QVERIFY(!hasState(overlay, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_ABOVE"));
+    // Their defaults (FocusOnMap, focusNewWindows) give every window they map the focus, whatever
+    // its user time says.
+    const QByteArray manager = qgetenv("TARNWICK_WM");
+    if (manager == "icewm" || manager == "fluxbox")
+        QEXPECT_FAIL("", "this window manager focuses every window it maps", Continue);
+    QVERIFY(otherActive());
+    QVERIFY(overlayShows(overlay));
+
+    // A click into the other program, below the overlay, leaves the overlay above it, shown.
+    xtest::click(overlayGeometry.bottomLeft() + QPoint(10, 30));
+    xtest::settle(1500);
+    QVERIFY(otherActive());
+    QCOMPARE(wmStateOf(id), 1u);
+    QVERIFY(overlayShows(overlay));
+    QVERIFY(!hasState(overlay, "_NET_WM_STATE_DEMANDS_ATTENTION"));
 }
 
 QTEST_MAIN(testHudWindowX11)
