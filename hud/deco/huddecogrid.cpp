@@ -67,6 +67,10 @@ hudDecoGrid::hudDecoGrid(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         available = screen->availableGeometry();
     setGeometry(QRect(0, 0, available.width(), available.height()));
+    // Of a size of its own, which no window manager makes larger: mutter maximizes a normal
+    // window it maps over the whole work area, and keeps a maximized one under the window last
+    // raised, whatever its stay-on-top state.
+    setFixedSize(size());
 
     view = ui->gviewGrid;
     scene = new QGraphicsScene();

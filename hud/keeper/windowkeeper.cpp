@@ -6,16 +6,13 @@
 namespace {
 
 // Whether a change of flags is to be made in place: a shown window with its native window, of the
-// same type and frame. Any other takes the flags as QWidget::setWindowFlags sets them; a window
-// shown again after that is mapped anew. A frame that comes or goes on a mapped window the
-// managers place by gravities of their own (mutter keeps the client and moves the frame, and
-// shrinks the client by the title bar; kwin and openbox keep the frame's corner), so the frame is
-// switched through a new mapping, which every manager places by the frame's corner asked.
+// same type. Any other takes the flags as QWidget::setWindowFlags sets them; a window shown again
+// after that is mapped anew.
 bool changeInPlace(QWidget *window, Qt::WindowFlags flags)
 {
     const QWindow *handle = window->windowHandle();
     if (!window->isWindow() || !window->isVisible() || !handle || !handle->handle() ||
-        ((window->windowFlags() ^ flags) & (Qt::WindowType_Mask | Qt::FramelessWindowHint))) {
+        ((window->windowFlags() ^ flags) & Qt::WindowType_Mask)) {
         window->setWindowFlags(flags);
         return false;
     }
@@ -38,6 +35,7 @@ void changeNative(QWidget *window, Qt::WindowFlags flags)
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPointF>
 #include <QScreen>
 #include <QSet>
@@ -92,8 +90,9 @@ constexpr int maxHeldHiddenLooks = 4;
 // after: the first look after the program's focus changes waits that long.
 constexpr int heldHiddenAfterFocusDelayMs = 1500;
 // A window switched in place is looked at once the server has been quiet about it this long: the
-// manager confirms the stacking states one after another.
-constexpr int switchSettleMs = 150;
+// manager frames it, places it and confirms its states in a burst. Soon, since a click-through
+// window's new frame takes clicks until the look after it (metacity).
+constexpr int switchSettleMs = 50;
 // A window not shown by then is asked about again, so many times at most.
 constexpr int maxSwitchLooks = 10;
 // The tallest title bar a manager may count for a frameless window it maps, in device-independent
@@ -144,11 +143,14 @@ struct serverWindow
     // taskbar, as it does for a window it hides by its own rule rather than on a user's minimise.
     bool hidden = false;
     bool skipTaskbar = false;
+    bool skipPager = false;
     bool viewable = false;
     // Unmapped in NormalState with the root for its parent: what the manager last said of it is
     // shown, but nothing shows it. (Metacity and mutter keep an unframed window of another desktop
     // there too, iconic.)
     bool unframedNormal = false;
+    // The root is its parent: no frame holds it, whatever extents were left on it.
+    bool atRoot = false;
     QPoint origin;
     QSize size;
 };
@@ -186,9 +188,11 @@ serverWindow askServer(xcb_ewmh_connection_t *ewmh, xcb_window_t window)
                                               : 0;
             const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
             answer.withdrawn = unmapped && mappingState == 0;
-            answer.unframedNormal = unmapped && mappingState == 1 && tree && tree->parent == geometry->root;
+            answer.atRoot = tree && tree->parent == geometry->root;
+            answer.unframedNormal = unmapped && mappingState == 1 && answer.atRoot;
             answer.hidden = unmapped && mappingState == 3 && listHolds(netState, ewmh->_NET_WM_STATE_HIDDEN);
             answer.skipTaskbar = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_TASKBAR);
+            answer.skipPager = listHolds(netState, ewmh->_NET_WM_STATE_SKIP_PAGER);
             answer.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             answer.origin = QPoint(origin->dst_x, origin->dst_y);
             answer.size = QSize(geometry->width, geometry->height);
@@ -419,6 +423,9 @@ public:
             // window it is about to map.
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
+            if (property->window == id && ewmh && property->atom == ewmh->_NET_WM_WINDOW_TYPE &&
+                property->state == XCB_PROPERTY_NEW_VALUE && wants(windowKeeper::overlay))
+                dropBorderlessType(ewmh->connection, id);
             if (property->window == id && ewmh && property->atom == ewmh->_NET_WM_STATE) {
                 if (property->state == XCB_PROPERTY_DELETE)
                     letGo = true;
@@ -434,12 +441,22 @@ public:
     }
 
     // The flags of a shown window, changed in place, and a look at the server once the manager is
-    // done.
+    // done. A frame that comes or goes is to leave the frame's corner and the client's size as the
+    // server has them now.
     void switchInPlace(Qt::WindowFlags flags)
     {
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        if ((widget->windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint) && !frameSwitch && ewmh) {
+            const auto id = xcb_window_t(widget->windowHandle()->winId());
+            const serverWindow shown = askServer(ewmh, id);
+            if (shown.known && shown.viewable)
+                frameSwitch =
+                    frameRecord{shown.origin - frameMargins(id).value_or(QPoint()), widget->size(), {}};
+        }
         changeNative(widget, flags);
         switchLooks = 0;
         stackingAsked = 0;
+        offListsAsked = 0;
         settleLook.start();
     }
 
@@ -478,6 +495,7 @@ protected:
             if (!remapping) {
                 remaps = 0;
                 stackingAsked = 0;
+                offListsAsked = 0;
                 withdrawalLook.stop();
             }
             mapping = true;
@@ -554,6 +572,7 @@ private:
             declaredType = window;
         }
         const auto id = xcb_window_t(window->winId());
+        dropBorderlessType(ewmh->connection, id);
         xcb_ewmh_get_atoms_reply_t state;
         QVector<xcb_atom_t> atoms;
         if (xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &state, nullptr)) {
@@ -571,6 +590,32 @@ private:
             xcb_ewmh_set_wm_state(ewmh, id, uint32_t(atoms.size()), atoms.data());
             xcb_flush(ewmh->connection);
         }
+    }
+
+    // Qt adds KDE's borderless type to a frameless window's types, and kwin, reading it when it
+    // takes the window on, then puts no frame on it for as long as it holds it, whatever its
+    // Motif hints say later: an overlay framed in place would stay bare. The Motif hints alone
+    // say frameless, to every manager; the type is taken out each time Qt writes it.
+    static void dropBorderlessType(xcb_connection_t *connection, xcb_window_t id)
+    {
+        static const xcb_atom_t types = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+        static const xcb_atom_t borderless = atomNamed(connection, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE");
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, types, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            QVector<xcb_atom_t> kept;
+            for (int i = 0; i < count; ++i)
+                if (atoms[i] != borderless)
+                    kept.append(atoms[i]);
+            if (kept.size() != count) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, types, XCB_ATOM_ATOM, 32,
+                                    uint32_t(kept.size()), kept.constData());
+                xcb_flush(connection);
+            }
+        }
+        free(reply);
     }
 
     // Kwin, and metacity and marco now and then, mark a window mapped while another program has the
@@ -591,27 +636,87 @@ private:
         xcb_flush(ewmh->connection);
     }
 
-    // Once the manager has taken a switch made in place: a stacking state it did not take (xfwm4,
-    // asked for on top after on bottom) is asked for again, and the frame around a click-through
-    // window lets clicks through.
+    // Once the manager has taken a switch made in place. A frame that came or went leaves the
+    // client where the manager's gravity put it: kwin, openbox and metacity keep the client and
+    // move the frame, mutter also shrinks or grows the client by its title bar; the frame's corner
+    // and the client's size are put back as they were, by a move or two. Qt reads a window's
+    // frame anew only when the window moves, so at the end it is told of a move to where it
+    // stands. A stacking state the manager did not take (xfwm4, asked for on top after on bottom)
+    // is asked for again, and the frame around a click-through window lets clicks through.
     void lookAfterSwitch()
     {
         QWindow *window = widget->windowHandle();
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
-        if (!window || !ewmh || !widget->isVisible() || widget->isMinimized())
+        if (!window || !ewmh || !widget->isVisible() || widget->isMinimized()) {
+            frameSwitch.reset();
+            movedByClient = false;
             return;
+        }
         const auto id = xcb_window_t(window->winId());
         const serverWindow shown = askServer(ewmh, id);
+        const bool again = switchLooks++ < maxSwitchLooks;
         if (!shown.known || !shown.viewable) {
-            if (switchLooks++ < maxSwitchLooks)
+            if (again)
                 settleLook.start();
+            else
+                frameSwitch.reset();
             return;
+        }
+        if (frameSwitch) {
+            // Metacity and mutter take the frame away and leave its extents on the window, which
+            // Qt would go on counting its place through.
+            if (shown.atRoot && hasFrameExtents(ewmh, id) && again) {
+                xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
+                xcb_flush(ewmh->connection);
+                settleLook.start();
+                return;
+            }
+            const std::optional<QPoint> margins = shown.atRoot ? std::nullopt : frameMargins(id);
+            const bool frameless = widget->windowFlags().testFlag(Qt::FramelessWindowHint);
+            // The manager has not framed or unframed it yet.
+            if (bool(margins) == frameless && again) {
+                settleLook.start();
+                return;
+            }
+            const QPoint corner = shown.origin - margins.value_or(QPoint());
+            // A move that left the frame where it was is not made again: at a display scale Qt's
+            // pixels cannot name every corner in the server's.
+            const bool cornerMoved = frameSwitch->lastCorner != corner;
+            frameSwitch->lastCorner = corner;
+            if ((corner != frameSwitch->corner || widget->size() != frameSwitch->size) && again &&
+                cornerMoved) {
+                // By the frame's corner, which the manager counts in the server's pixels: at a
+                // display scale no client place in Qt's pixels puts every frame on its corner.
+                // Openbox takes a frame's corner asked where the client stands for an old fault
+                // of other programs and leaves the window; that one goes by the client's place
+                // first, and is looked at again.
+                if (frameSwitch->corner == shown.origin) {
+                    putFrameAt(window, frameSwitch->corner, margins.value_or(QPoint()), frameSwitch->size);
+                    movedByClient = true;
+                } else {
+                    if (widget->size() != frameSwitch->size)
+                        widget->resize(frameSwitch->size);
+                    window->setFramePosition(fromDevice(window, frameSwitch->corner));
+                }
+                settleLook.start();
+                return;
+            }
+            // Placed by the client's corner, Qt would show it again after a hide that way, and
+            // mutter and metacity put a framed window shown so at the top of the screen.
+            if (std::exchange(movedByClient, false))
+                window->setFramePosition(fromDevice(window, frameSwitch->corner));
+            QMoveEvent moved(window->position(), window->position());
+            QCoreApplication::sendEvent(window, &moved);
+            frameSwitch.reset();
         }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
+        if (wants(windowKeeper::overlay))
+            keepOffLists(window, shown);
         if (wants(windowKeeper::inputShape))
             keepFramesThrough(ewmh, id);
     }
+
     bool clickThrough() const { return widget->windowFlags().testFlag(Qt::WindowTransparentForInput); }
 
     // Withdrawn, or let go by a manager that reparents: fluxbox on a loaded machine, taking a hide
@@ -638,6 +743,8 @@ private:
             return;
         letGo = handedToRoot = false;
         keepStacking(window, shown);
+        if (wants(windowKeeper::overlay))
+            keepOffLists(window, shown);
     }
 
     void compareWithServer(bool place)
@@ -689,6 +796,8 @@ private:
         }
         if (wants(windowKeeper::stacking))
             keepStacking(window, shown);
+        if (wants(windowKeeper::overlay))
+            keepOffLists(window, shown);
         if (wants(windowKeeper::inputShape))
             keepFramesThrough(ewmh, id);
     }
@@ -787,14 +896,20 @@ private:
         return corner + (QPointF(point) - corner) * window->devicePixelRatio();
     }
 
+    static QPoint fromDevice(const QWindow *window, QPoint point)
+    {
+        const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
+        return (corner + (QPointF(point) - corner) / window->devicePixelRatio()).toPoint();
+    }
+
     // Puts the frame's corner at a point in the server's pixels through the client's place, which
     // holds where Qt does not have the frame's margins yet.
-    void putFrameAt(const QWindow *window, QPointF frameCorner, QPoint margins)
+    void putFrameAt(const QWindow *window, QPointF frameCorner, QPoint margins, QSize size = QSize())
     {
         const QPointF corner = window->screen() ? QPointF(window->screen()->geometry().topLeft()) : QPointF();
         const QPointF client =
             corner + (frameCorner + QPointF(margins) - corner) / window->devicePixelRatio();
-        widget->setGeometry(QRect(client.toPoint(), widget->size()));
+        widget->setGeometry(QRect(client.toPoint(), size.isValid() ? size : widget->size()));
     }
 
     // Fluxbox, on a loaded machine, can put the frame of a window it maps at the corner asked for
@@ -895,6 +1010,22 @@ private:
         xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), xcb_window_t(window->winId()),
                                          XCB_EWMH_WM_STATE_ADD, first, second,
                                          XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        xcb_flush(ewmh->connection);
+    }
+
+    // A manager that takes a hide and a show in a row late removes the states of the window as it
+    // lets it go, after Qt and the declaration wrote them for the show (openbox and mutter at a
+    // display scale, on a loaded machine): an overlay the server shows on a task bar or pager is
+    // asked off them again.
+    void keepOffLists(QWindow *window, const serverWindow &shown)
+    {
+        if (!shown.viewable || (shown.skipTaskbar && shown.skipPager) ||
+            offListsAsked++ >= maxStackingRequests)
+            return;
+        xcb_ewmh_connection_t *ewmh = ewmhConnection();
+        xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), xcb_window_t(window->winId()),
+                                         XCB_EWMH_WM_STATE_ADD, ewmh->_NET_WM_STATE_SKIP_TASKBAR,
+                                         ewmh->_NET_WM_STATE_SKIP_PAGER, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         xcb_flush(ewmh->connection);
     }
 
@@ -1057,6 +1188,16 @@ private:
     const windowKeeper::fixes fixes;
     QTimer settleLook;
     int switchLooks = 0;
+    // Where the frame's corner stood, in the server's pixels, and the client's size, as a frame
+    // came or went in place; until the look after it.
+    struct frameRecord
+    {
+        QPoint corner;
+        QSize size;
+        std::optional<QPoint> lastCorner;
+    };
+    std::optional<frameRecord> frameSwitch;
+    bool movedByClient = false;
     // The window last told its type.
     const QWindow *declaredType = nullptr;
     QTimer withdrawnLook;
@@ -1073,6 +1214,7 @@ private:
     std::optional<QPoint> askedFrame;
     int remaps = 0;
     int stackingAsked = 0;
+    int offListsAsked = 0;
     int framingLooks = 0;
     // The native window last seen shown on the server.
     xcb_window_t seenShown = XCB_WINDOW_NONE;

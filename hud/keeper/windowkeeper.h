@@ -47,10 +47,11 @@ public:
     // Attaches the fixes to a top-level widget, which owns what is attached.
     static void attach(QWidget *window, fixes wanted);
 
-    // Gives a top-level widget new window flags. A shown window's stacking and click-through are
-    // changed in place, as a message to the manager about the window it has:
-    // QWidget::setWindowFlags would unmap it, and for a change of stacking make a new native
-    // window. A frame, and any change to a hidden window, goes through QWidget::setWindowFlags.
+    // Gives a top-level widget new window flags. A shown window is changed in place, as a message
+    // to the manager about the window it has: QWidget::setWindowFlags would unmap it, and for a
+    // change of stacking make a new native window. A frame that comes or goes leaves the frame's
+    // corner and the client's size where they were. A hidden window takes the flags as
+    // QWidget::setWindowFlags sets them.
     static void setFlags(QWidget *window, Qt::WindowFlags flags);
 
     // Whether the window is minimised on the desktop that is shown. Qt reports a window

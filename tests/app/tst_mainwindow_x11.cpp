@@ -136,6 +136,7 @@ private slots:
     void overlaysFollowARealMinimise();
     void framelessOffAndOn_data();
     void framelessOffAndOn();
+    void framelessAfterClosedByItsFrame();
     // Last: xfwm4 puts a window of the same class where the one sent away was.
     void overlaysKeptOverDesktopSwitches_data();
     void overlaysKeptOverDesktopSwitches();
@@ -551,6 +552,48 @@ void tst_mainwindow_x11::framelessOffAndOn()
     const QPoint onServer = map->isFrameless() ? xtest::serverOrigin(xtest::nativeId(map))
                                                : xtest::serverFrameOrigin(xtest::nativeId(map));
     QCOMPARE(onServer, xtest::toDevice(map->pos()));
+}
+
+// An overlay framed by View > Frameless, closed with its frame's close button and shown again by
+// its button stands where it stood when it is made frameless again, and saves that place.
+void tst_mainwindow_x11::framelessAfterClosedByItsFrame()
+{
+    XTEST_REQUIRE_X11();
+    folder->copyIcons();
+    folder->writeSettings("MAINWINDOWSETTINGS=[" + storedMain + "]\n" + storedOverlays);
+    startedWindow w;
+    QVERIFY(startAndSettle(w));
+    hudMap *map = w.a().map();
+    const QString place = map->windowSettings().section(',', 0, 1);
+    for (int turn = 0; turn < 2; ++turn) {
+        w.ui()->actionFrameless->trigger();
+        xtest::settle(1200);
+    }
+    QVERIFY(!map->isFrameless());
+    xtest::wmctrl({"-i", "-c", QString::number(xtest::nativeId(map))});
+    QVERIFY(xtest::waitFor([&] { return !map->isVisible(); }));
+    xtest::settle(300);
+    // The button still reads shown: its first click unchecks it, the second shows the overlay.
+    const QPoint button = w.ui()->btnMapWindow->mapToGlobal(w.ui()->btnMapWindow->rect().center());
+    QVERIFY(w.ui()->btnMapWindow->isChecked());
+    xtest::click(button);
+    xtest::settle(300);
+    xtest::click(button);
+    QVERIFY(xtest::waitFor([&] { return map->isVisible() && map->windowHandle()->isExposed(); }));
+    xtest::settle(1200);
+    w.ui()->actionFrameless->trigger();
+    xtest::settle(1500);
+    QVERIFY(map->isFrameless());
+    // At a display scale Qt's pixels cannot name every pixel of the server's: a frame put back
+    // through the server's pixels can stand one of Qt's off.
+    const QStringList saved = map->windowSettings().split(',');
+    const QPoint off = QPoint(saved[0].toInt(), saved[1].toInt()) -
+                       QPoint(place.section(',', 0, 0).toInt(), place.section(',', 1, 1).toInt());
+    const int slack = qFuzzyCompare(xtest::deviceRatio(), qRound(xtest::deviceRatio())) ? 0 : 1;
+    QVERIFY2(qAbs(off.x()) <= slack && qAbs(off.y()) <= slack,
+             qPrintable(saved.mid(0, 2).join(',') + " for " + place));
+    QVERIFY((xtest::serverOrigin(xtest::nativeId(map)) - xtest::toDevice(map->pos())).manhattanLength() <=
+            slack * 2);
 }
 
 void tst_mainwindow_x11::storedOverlaysShownAtStart_data()

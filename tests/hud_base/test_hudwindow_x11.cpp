@@ -913,15 +913,17 @@ void testHudWindowX11::switchedInPlace_data()
     QTest::newRow("on top") << QList<Step>{OnTop} << 1;
     QTest::newRow("on top, on bottom") << QList<Step>{OnTop, OnBottom} << -1;
     QTest::newRow("on bottom, on top") << QList<Step>{OnBottom, OnTop} << 1;
+    QTest::newRow("framed, frameless") << QList<Step>{OnTop, Framed, Frameless} << 1;
     QTest::newRow("click-through, off") << QList<Step>{OnTop, ClickThroughOn, ClickThroughOff} << 1;
     QTest::newRow("stored click-through, stored off") << QList<Step>{StoredClickThrough, StoredNormal} << 0;
     QTest::newRow("on bottom, click-through, on top, off")
         << QList<Step>{OnBottom, ClickThroughOn, OnTop, ClickThroughOff} << 1;
+    QTest::newRow("framed, on bottom, click-through, on top, frameless")
+        << QList<Step>{Framed, OnBottom, ClickThroughOn, OnTop, Frameless} << 1;
 }
 
-// A switch of a shown overlay's stacking or click-through is a message to the manager about the
-// window it has: the window stays mapped in the normal state, the same native window, with the
-// stacking the server shows.
+// Every switch of a shown overlay is a message to the manager about the window it has: the window
+// stays mapped in the normal state, the same native window, with the stacking the server shows.
 void testHudWindowX11::switchedInPlace()
 {
     XTEST_REQUIRE_X11();
