@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """The real program with five overlays stored shown (two click-through, all on top), under the
-window manager this X server runs: after start and after every switch to another desktop and
-back each overlay is shown, normal, in place, the same window and asks for no attention, and
-none of them shows on the other desktop; a real minimise of the main window hides them and a
-restore brings them back; at close every stored place is unchanged. With --runs N the program is
-started N times on the file it wrote itself."""
+window manager this X server runs, beside a game: another program's window, there before ours.
+After start and after every switch to another desktop and back each overlay is shown, normal, in
+place, the same window and asks for no attention, and none of them shows on the other desktop.
+From its first show each overlay stays Normal for ten seconds on end. With the game made active,
+3 s and 10 s on, after a real click into it and back from a desktop switch, every overlay is
+shown above the game, off the task bar and pager and asks for no attention, and the click leaves
+the game active. A real minimise of the main window hides the overlays and a restore brings them
+back; at close every stored place is unchanged. With --runs N the program is started N times on
+the file it wrote itself."""
 import os
 import re
 import sys
+import threading
 import time
 
-from tarnwick_e2e import run
+from tarnwick_e2e import XServer, run
 
 # Within the screen at a display scale of 1.5 too: 1280 by 720 of Qt's pixels.
 MAIN = "40,40,600,340"
@@ -22,6 +27,11 @@ OVERLAYS = {
     "CLOCKWINDOWSETTINGS": ("360,600,400,100", "0"),
 }
 SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1") or 1)
+# The stand-in for the game: an ordinary framed window that takes the focus, under the overlays.
+GAME = ["xmessage", "-title", "Game", "-geometry", "1860x980+20+20", "-buttons", "",
+        "-xrm", "*input: True", "the game"]
+# How long from its first show an overlay must stay Normal.
+FIRST_SECONDS = 10.0
 
 
 def runs_wanted():
@@ -59,7 +69,8 @@ class server:
         ax = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
         ay = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
         self.origin = (int(ax.group(1)), int(ay.group(1))) if ax and ay else None
-        props = s.x("xprop", "-id", str(wid), "WM_STATE", "_NET_WM_STATE", "_NET_FRAME_EXTENTS", "_NET_WM_DESKTOP")
+        props = s.x("xprop", "-id", str(wid), "WM_STATE", "_NET_WM_STATE", "_NET_FRAME_EXTENTS", "_NET_WM_DESKTOP",
+                    "_NET_WM_WINDOW_TYPE")
         state = re.search(r"window state: (\w+)", props)
         self.wm_state = state.group(1) if state else "None"
         net = re.search(r"_NET_WM_STATE\(ATOM\) = (.*)", props)
@@ -67,7 +78,12 @@ class server:
         ext = re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = (\d+), (\d+), (\d+), (\d+)", props)
         desktop = re.search(r"_NET_WM_DESKTOP\(CARDINAL\) = (\d+)", props)
         self.desktop = int(desktop.group(1)) if desktop else None
+        kind = re.search(r"_NET_WM_WINDOW_TYPE\(ATOM\) = (.*)", props)
+        self.kind = kind.group(1) if kind else "none"
         self.extents = tuple(int(v) for v in ext.groups()) if ext else (0, 0, 0, 0)
+        w = re.search(r"Width:\s+(\d+)", info)
+        h = re.search(r"Height:\s+(\d+)", info)
+        self.size = (int(w.group(1)), int(h.group(1))) if w and h else (0, 0)
 
     def shows(self, desktop=0):
         # Some managers leave the windows of a desktop not shown mapped, iconic or not.
@@ -76,6 +92,12 @@ class server:
 
     def frame_origin(self):
         return (self.origin[0] - self.extents[0], self.origin[1] - self.extents[2]) if self.origin else None
+
+    def frame_rect(self):
+        """x, y, width, height of the window with its frame, in the server's pixels."""
+        x, y = self.frame_origin() or (0, 0)
+        e = self.extents
+        return x, y, self.size[0] + e[0] + e[1], self.size[1] + e[2] + e[3]
 
 
 def near(a, b, slack=2):
@@ -123,9 +145,197 @@ def check_shown(s, when, main, overlays):
     s.check(near(frame, device(MAIN)), "%s: the main window's frame stands at its place (%r)" % (when, frame))
 
 
-def one_run(s, number):
+class FirstShows(threading.Thread):
+    """Reads the WM_STATE of every overlay window every 150 ms from the program's start on, until
+    each window seen Normal has been watched FIRST_SECONDS from then (or `limit` seconds in all).
+    A manager that hides a tool window it has just shown, and shows it again a moment later, is
+    seen only this way: a look now and then finds it shown both times."""
+
+    def __init__(self, expected, limit=45.0):
+        super().__init__(daemon=True)
+        self.expected, self.limit = expected, limit
+        self.changes = {}  # window -> [(seconds since start, state)], one entry per change
+        self.first = {}  # window -> seconds since start of its first Normal
+        self.first_place = {}  # window -> x, y, width, height at its first Normal
+        self.watched = 0.0
+        self.error = None
+        self.halt = threading.Event()
+
+    def run(self):
+        try:
+            x, start = XServer(), time.time()
+            try:
+                while not self.halt.is_set():
+                    now = time.time() - start
+                    for wid in set(x.named("Form")) | set(self.changes):
+                        state = x.wm_state(wid)
+                        seen = self.changes.setdefault(wid, [])
+                        if not seen or seen[-1][1] != state:
+                            seen.append((now, state))
+                        if state == "Normal" and wid not in self.first:
+                            self.first[wid] = now
+                            self.first_place[wid] = x.place(wid)
+                    self.watched = now
+                    if (len(self.first) >= self.expected and
+                            all(now - t >= FIRST_SECONDS for t in self.first.values())) or now >= self.limit:
+                        return
+                    time.sleep(0.15)
+            finally:
+                x.close()
+        except Exception as e:  # reported by the check that reads the result
+            self.error = e
+
+    def sequence(self, wid):
+        return ", ".join("%s %.1fs" % (state, t) for t, state in self.changes.get(wid, []))
+
+    def flickers(self, wid):
+        """Whether the window left Normal within FIRST_SECONDS of its first show."""
+        first = self.first[wid]
+        return any(state != "Normal" for t, state in self.changes[wid] if first < t <= first + FIRST_SECONDS)
+
+
+def earlier_window(wid, place):
+    """Names a window shown once and not found at the end, by the stored place it stood at."""
+    for key, (stored, _) in OVERLAYS.items():
+        if place and near(place[:2], device(stored)):
+            return "%s's window 0x%x shown first (later another window took its place)" % (key, wid)
+    return "the overlay window 0x%x, first shown at %r and gone since" % (wid, place)
+
+
+def check_first_shows(s, number, watch, overlays):
+    watch.halt.set()
+    watch.join(5)
+    s.check(watch.error is None, "run %d: the first shows were watched (%s)" % (number, watch.error or "no error"))
+    names = {wid: key for key, wid in overlays.items()}
+    for key in OVERLAYS:
+        wid = overlays.get(key)
+        if wid not in watch.first:
+            s.check(False, "run %d: %s was seen Normal within %.0f s of the start (%s)"
+                    % (number, key, watch.watched, watch.sequence(wid) if wid else "not found"))
+    # A window shown and then replaced or taken away counts too: for the user an overlay blinked.
+    for wid in sorted(watch.first):
+        first = watch.first[wid]
+        label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
+        s.check(watch.watched - first >= FIRST_SECONDS - 0.5,
+                "run %d: %s was watched %.0f s from its first show (%.1f s)"
+                % (number, label, FIRST_SECONDS, watch.watched - first))
+        s.check(not watch.flickers(wid), "run %d: %s stays Normal for %.0f s from its first show at %.1f s "
+                "(WM_STATE seen, seconds after start: %s)" % (number, label, FIRST_SECONDS, first,
+                                                              watch.sequence(wid)))
+
+
+def above_game(x, wid, game):
+    """Whether the window stands above the game, by the manager's stacking list where it lists
+    both and by the server's order of frames, and what was read."""
+    seen, ok = [], True
+    stacking = x.stacking()
+    if wid in stacking and game in stacking:
+        a, b = stacking.index(wid), stacking.index(game)
+        ok = ok and a > b
+        seen.append("_NET_CLIENT_LIST_STACKING from the bottom: it %d, the game %d of %d" % (a, b, len(stacking)))
+    frames, mine, theirs = x.root_children(), x.top_level(wid), x.top_level(game)
+    if mine in frames and theirs in frames:
+        a, b = frames.index(mine), frames.index(theirs)
+        ok = ok and a > b
+        seen.append("frames under the root from the bottom: its 0x%x %d, the game's 0x%x %d of %d"
+                    % (mine, a, theirs, b, len(frames)))
+    else:
+        ok = False
+        seen.append("no frame under the root for it (0x%x) or the game (0x%x)" % (mine or 0, theirs or 0))
+    return ok, "; ".join(seen)
+
+
+def check_over_game(s, x, when, overlays, game):
+    for key, wid in overlays.items():
+        shown = server(s, wid)
+        s.check(shown.viewable and shown.wm_state == "Normal", "%s: %s is shown (viewable %s, WM_STATE %s)"
+                % (when, key, shown.viewable, shown.wm_state))
+        ok, seen = above_game(x, wid, game)
+        s.check(ok, "%s: %s stands above the game (%s)" % (when, key, seen))
+        s.check("_NET_WM_STATE_SKIP_TASKBAR" in shown.net_state and "_NET_WM_STATE_SKIP_PAGER" in shown.net_state,
+                "%s: %s is off the task bar and pager (_NET_WM_STATE: %s; _NET_WM_WINDOW_TYPE: %s)"
+                % (when, key, shown.net_state or "none", shown.kind))
+        s.check("DEMANDS_ATTENTION" not in shown.net_state, "%s: %s asks for no attention (_NET_WM_STATE: %s)"
+                % (when, key, shown.net_state or "none"))
+
+
+def free_spot(s, game, covering):
+    """A point of the game's window that none of the program's windows covers, or None."""
+    shown = server(s, game)
+    if not shown.origin:
+        return None
+    gx, gy = shown.origin
+    gw, gh = shown.size
+    rects = [server(s, wid).frame_rect() for wid in covering]
+    for y in range(gy + 40, min(gy + gh, 1080) - 40, 20):
+        for x in range(min(gx + gw, 1920) - 40, gx + 40, -20):
+            if not any(rx - 10 <= x < rx + rw + 10 and ry - 10 <= y < ry + rh + 10 for rx, ry, rw, rh in rects):
+                return x, y
+    return None
+
+
+def wait_active(x, wid, timeout=5.0):
+    end = time.time() + timeout
+    while x.active() != wid and time.time() < end:
+        time.sleep(0.1)
+    return x.active()
+
+
+def beside_game(s, number, x, game, main, overlays, showing, away):
+    """Overlays over the game while it is active: a while on, after a click into it, and back
+    from another desktop."""
     wm = os.environ.get("TARNWICK_WM", "openbox")
+    s.x("wmctrl", "-i", "-a", hex(game))
+    activated = time.time()
+    active = wait_active(x, game)
+    s.check(active == game, "run %d: the game is made active (_NET_ACTIVE_WINDOW 0x%x, the game 0x%x)"
+            % (number, active or 0, game))
+    for after in (3, 10):
+        time.sleep(max(0.0, activated + after - time.time()))
+        check_over_game(s, x, "run %d, %d s after the game is made active" % (number, after), overlays, game)
+    s.screenshot("e2e-desktops-%s-run%d-game" % (wm, number))
+
+    spot = free_spot(s, game, [main] + list(overlays.values()))
+    s.check(spot is not None, "run %d: a spot of the game no window of ours covers (%r)" % (number, spot))
+    if spot:
+        s.x("xdotool", "mousemove", "--sync", str(spot[0]), str(spot[1]))
+        under = s.x("xdotool", "getmouselocation", "--shell")
+        under = dict(line.split("=", 1) for line in under.splitlines() if "=" in line).get("WINDOW", "?")
+        # The manager's frame of the game counts: it is what the pointer finds first.
+        on_game = under.isdigit() and x.top_level(int(under)) == x.top_level(game)
+        s.check(on_game, "run %d: the pointer at %r is on the game (window under it %s, the game 0x%x)"
+                % (number, spot, hex(int(under)) if under.isdigit() else under, game))
+        s.x("xdotool", "click", "1")
+        time.sleep(1.5)
+        active = x.active()
+        s.check(active == game, "run %d: after a click into it the game is still active "
+                "(_NET_ACTIVE_WINDOW 0x%x, the game 0x%x, the main window 0x%x)" % (number, active or 0, game, main))
+        check_over_game(s, x, "run %d, after a click into the game" % number, overlays, game)
+
+    s.x("wmctrl", "-s", "1")
+    main_away, overlays_away = wait_steady(away, lambda seen: seen == (False, []))
+    s.check(not main_away and overlays_away == [], "run %d, game active: nothing shows on the other desktop (%r)"
+            % (number, overlays_away))
+    s.x("wmctrl", "-s", "0")
+    wait_steady(showing, lambda shown: len(shown) == len(overlays))
+    active = x.active()
+    print("      run %d: back from the other desktop the active window is %s" %
+          (number, "the game" if active == game else "0x%x, not the game" % (active or 0)))
+    check_over_game(s, x, "run %d, back from a switch with the game active" % number, overlays, game)
+    s.screenshot("e2e-desktops-%s-run%d-game-back" % (wm, number))
+
+    # The program active again, as the desktop switches that follow have always had it.
+    s.x("wmctrl", "-i", "-a", hex(main))
+    wait_active(x, main)
+
+
+def one_run(s, number, game):
+    wm = os.environ.get("TARNWICK_WM", "openbox")
+    watch = FirstShows(len(OVERLAYS))
+    s.x("wmctrl", "-i", "-a", hex(game))
     s.start()
+    watch.start()
+    x = XServer()
     main = s.wait_window("^Tarnwick - Hero")
     overlays = wait_steady(lambda: find_overlays(s), lambda found: len(found) == len(OVERLAYS), timeout=20)
     s.check(sorted(overlays) == sorted(OVERLAYS), "run %d: all five overlays found at their places (%s)"
@@ -138,6 +348,12 @@ def one_run(s, number):
 
     def away():
         return server(s, main).shows(1), showing(1)
+
+    active = x.active()
+    print("      run %d: at start the active window is %s" % (number, "the main window" if active == main else
+          "the game" if active == game else "0x%x" % (active or 0)))
+    beside_game(s, number, x, game, main, overlays, showing, away)
+    check_first_shows(s, number, watch, overlays)
 
     for switch in range(3):
         s.x("wmctrl", "-s", "1")
@@ -169,6 +385,7 @@ def one_run(s, number):
     for key, place in want.items():
         kept = places[key] is not None and places[key].split(",")[:2] == place.split(",")[:2]
         s.check(kept, "run %d: %s stored its place %s again (%s)" % (number, key, place, places[key]))
+    x.close()
 
 
 def body(s):
@@ -176,8 +393,11 @@ def body(s):
     s.write_settings("Hero", "STARTALWAYSONTOP=[1]\nMAINWINDOWSETTINGS=[%s,1,1]\n" % MAIN +
                      "".join("%s=[%s,1,1,%s]\n" % (key, place, through)
                              for key, (place, through) in OVERLAYS.items()))
+    # The game is there first and has the focus when the program starts, as it has for a player.
+    s.start_other(GAME)
+    game = s.wait_window("^Game$")
     for number in range(1, RUNS + 1):
-        one_run(s, number)
+        one_run(s, number, game)
 
 
 run(__doc__, body)

@@ -1,6 +1,7 @@
 """Drives the real program as a user would: under an X server with a window manager, through
 window titles, the mouse and keyboard, menus, files written, and the sound server."""
 import argparse
+import ctypes
 import datetime
 import os
 import re
@@ -13,6 +14,148 @@ import time
 SKIP = 77
 
 
+class XServer:
+    """A connection of our own to the X server, for reading the properties of many windows several
+    times a second: one xprop per window and look is too slow for that on a loaded machine.
+    Each thread that reads opens its own."""
+
+    _ulong, _long, _void = ctypes.c_ulong, ctypes.c_long, ctypes.c_void_p
+    _handler = None
+    STATES = {0: "Withdrawn", 1: "Normal", 3: "Iconic"}
+
+    def __init__(self):
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        P = ctypes.POINTER
+        x.XOpenDisplay.restype = self._void
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = self._ulong
+        x.XDefaultRootWindow.argtypes = [self._void]
+        x.XInternAtom.restype = self._ulong
+        x.XInternAtom.argtypes = [self._void, ctypes.c_char_p, ctypes.c_int]
+        x.XGetWindowProperty.argtypes = [self._void, self._ulong, self._ulong, self._long, self._long,
+                                         ctypes.c_int, self._ulong, P(self._ulong), P(ctypes.c_int),
+                                         P(self._ulong), P(self._ulong), P(self._void)]
+        x.XQueryTree.argtypes = [self._void, self._ulong, P(self._ulong), P(self._ulong), P(self._void),
+                                 P(ctypes.c_uint)]
+        x.XFree.argtypes = [self._void]
+        U, I = P(ctypes.c_uint), P(ctypes.c_int)
+        x.XGetGeometry.argtypes = [self._void, self._ulong, P(self._ulong), I, I, U, U, U, U]
+        x.XTranslateCoordinates.argtypes = [self._void, self._ulong, self._ulong, ctypes.c_int, ctypes.c_int,
+                                            I, I, P(self._ulong)]
+        x.XCloseDisplay.argtypes = [self._void]
+        # Xlib's own handler ends the process at the first BadWindow, and windows come and go
+        # between two requests; the failed request's status says enough.
+        if XServer._handler is None:
+            XServer._handler = ctypes.CFUNCTYPE(ctypes.c_int, self._void, self._void)(lambda d, e: 0)
+            x.XSetErrorHandler.argtypes = [self._void]
+            x.XSetErrorHandler(ctypes.cast(XServer._handler, self._void))
+        self.x = x
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the X display")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.atoms = {}
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+    def atom(self, name):
+        if name not in self.atoms:
+            self.atoms[name] = self.x.XInternAtom(self.display, name.encode(), 0)
+        return self.atoms[name]
+
+    def prop(self, wid, name):
+        """A property's items (ints, or bytes for 8-bit ones); [] where it is not set, None where
+        the window is gone."""
+        kind, fmt, count, after, data = self._ulong(), ctypes.c_int(), self._ulong(), self._ulong(), self._void()
+        status = self.x.XGetWindowProperty(self.display, wid, self.atom(name), 0, 4096, 0, 0,
+                                           ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                           ctypes.byref(after), ctypes.byref(data))
+        if status != 0:
+            return None
+        try:
+            if not data.value or kind.value == 0:
+                return []
+            if fmt.value == 8:
+                return ctypes.string_at(data.value, count.value)
+            # 32-bit items come as C longs, 16-bit ones as shorts.
+            item = self._long if fmt.value == 32 else ctypes.c_short
+            return list((item * count.value).from_address(data.value))
+        finally:
+            if data.value:
+                self.x.XFree(data)
+
+    def tree(self, wid):
+        """(parent, children from the bottom of the stack up), or None where the window is gone."""
+        root, parent, children, count = self._ulong(), self._ulong(), self._void(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, wid, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return None
+        found = list((self._ulong * count.value).from_address(children.value)) if count.value else []
+        if children.value:
+            self.x.XFree(children)
+        return parent.value, found
+
+    def named(self, name, depth=4):
+        """Every window whose WM_NAME is `name`, frames and their insides searched too."""
+        found, level = [], [self.root]
+        for _ in range(depth):
+            below = []
+            for wid in level:
+                t = self.tree(wid)
+                if t:
+                    below.extend(t[1])
+            for wid in below:
+                if self.prop(wid, "WM_NAME") == name.encode():
+                    found.append(wid)
+            level = below
+        return found
+
+    def wm_state(self, wid):
+        """The ICCCM state the manager set: Normal, Iconic, Withdrawn, none (not set) or gone."""
+        items = self.prop(wid, "WM_STATE")
+        if items is None:
+            return "gone"
+        return self.STATES.get(items[0], str(items[0])) if items else "none"
+
+    def place(self, wid):
+        """x, y, width, height of the window on the screen, or None where it is gone."""
+        root, w, h, border, depth = self._ulong(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        x, y, child = ctypes.c_int(), ctypes.c_int(), self._ulong()
+        if not self.x.XGetGeometry(self.display, wid, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                   ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        if not self.x.XTranslateCoordinates(self.display, wid, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                            ctypes.byref(child)):
+            return None
+        return x.value, y.value, w.value, h.value
+
+    def active(self):
+        items = self.prop(self.root, "_NET_ACTIVE_WINDOW")
+        return items[0] if items else None
+
+    def stacking(self):
+        """The managed windows from the bottom up, as the manager has them."""
+        return self.prop(self.root, "_NET_CLIENT_LIST_STACKING") or []
+
+    def top_level(self, wid):
+        """The child of the root that holds the window: its frame, or itself where unframed."""
+        while True:
+            t = self.tree(wid)
+            if t is None:
+                return None
+            if t[0] == self.root or t[0] == 0:
+                return wid
+            wid = t[0]
+
+    def root_children(self):
+        """The root's children from the bottom of the stack up, as the server draws them."""
+        t = self.tree(self.root)
+        return t[1] if t else []
+
+
 class Session:
     def __init__(self, description):
         ap = argparse.ArgumentParser(description=description)
@@ -21,6 +164,9 @@ class Session:
         ap.add_argument("--out", required=True, help="folder for screenshots")
         ap.add_argument("--tools", required=True)
         self.args = ap.parse_args()
+        # The program starts in a folder of its own, so paths given from here must not be relative.
+        for name in ("exe", "run_dir", "out", "tools"):
+            setattr(self.args, name, os.path.abspath(getattr(self.args, name)))
         if not os.environ.get("DISPLAY"):
             print("SKIP: needs an X server (run under scripts/with-servers)")
             sys.exit(SKIP)
@@ -29,6 +175,7 @@ class Session:
         self.folder = os.path.join(self.tmp, "work")
         self.game = os.path.join(self.tmp, "game")
         self.proc = None
+        self.others = []
         self.failures = []
         shutil.copytree(self.args.run_dir, self.folder)
         os.makedirs(os.path.join(self.game, "ChatLogs"), exist_ok=True)
@@ -58,6 +205,11 @@ class Session:
         self.proc = subprocess.Popen([self.args.exe], cwd=self.folder, env=env,
                                      stdout=open(os.path.join(self.tmp, "stdout.txt"), "w"),
                                      stderr=subprocess.STDOUT)
+
+    def start_other(self, args):
+        """Another program beside ours, ended with the test."""
+        self.others.append(subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return self.others[-1]
 
     def wait_exit(self, timeout=15):
         try:
@@ -208,7 +360,14 @@ class Session:
 
     def finish(self):
         self.stop()
+        for other in self.others:
+            if other.poll() is None:
+                other.kill()
+                other.wait()
         if self.failures:
+            print("%d check(s) failed:" % len(self.failures))
+            for what in self.failures:
+                print("  " + what)
             print("stdout/stderr of the program:")
             try:
                 print(open(os.path.join(self.tmp, "stdout.txt")).read()[-4000:])
