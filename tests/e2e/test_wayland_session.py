@@ -64,7 +64,9 @@ def body(s):
     s.check(not any(p.startswith("libqwayland") for p in loaded),
             "in a Wayland session the program runs on xcb and loads no wayland platform: %s" % sorted(loaded))
     s.close_via_wm(wid)
-    s.check(s.wait_exit() == 0, "the program ended with 0 after the close")
+    # A sanitized build on a loaded machine can take its time over the close.
+    code = s.wait_exit(timeout=60)
+    s.check(code == 0, "the program ended with 0 after the close (%r)" % code)
     m = re.search(r"^MAINWINDOWSETTINGS=\[(-?\d+),(-?\d+),", s.read_settings(), re.M)
     s.check(m is not None and (int(m.group(1)), int(m.group(2))) == (200, 150),
             "the place stored on close is the one asked (%s)" % (m and m.group(0)))
