@@ -5,20 +5,6 @@
 
 namespace {
 
-// Whether a change of flags is to be made in place: a shown window with its native window, of the
-// same type. Any other takes the flags as QWidget::setWindowFlags sets them; a window shown again
-// after that is mapped anew.
-bool changeInPlace(QWidget *window, Qt::WindowFlags flags)
-{
-    const QWindow *handle = window->windowHandle();
-    if (!window->isWindow() || !window->isVisible() || !handle || !handle->handle() ||
-        ((window->windowFlags() ^ flags) & Qt::WindowType_Mask)) {
-        window->setWindowFlags(flags);
-        return false;
-    }
-    return window->windowFlags() != flags;
-}
-
 // The widget's record first, which windowFlags() reads; then the native window, whose platform
 // tells the manager of the change.
 void changeNative(QWidget *window, Qt::WindowFlags flags)
@@ -27,7 +13,24 @@ void changeNative(QWidget *window, Qt::WindowFlags flags)
     window->windowHandle()->setFlags(flags);
 }
 
+// A shown window's flags changed in place, with what the platform's keeper makes of it.
+void switchShown(QWidget *window, Qt::WindowFlags flags);
+
 } // namespace
+
+// In place: a shown window with its native window, of the same type. Any other takes the flags as
+// QWidget::setWindowFlags sets them; a window shown again after that is mapped anew.
+void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
+{
+    const QWindow *handle = window->windowHandle();
+    if (!window->isWindow() || !window->isVisible() || !handle || !handle->handle() ||
+        ((window->windowFlags() ^ flags) & Qt::WindowType_Mask)) {
+        window->setWindowFlags(flags);
+        return;
+    }
+    if (window->windowFlags() != flags)
+        switchShown(window, flags);
+}
 
 #ifdef TARNWICK_X11
 
@@ -709,10 +712,7 @@ private:
             QCoreApplication::sendEvent(window, &moved);
             frameSwitch.reset();
         }
-        if (wants(windowKeeper::stacking))
-            keepStacking(window, shown);
-        if (wants(windowKeeper::overlay))
-            keepOffLists(window, shown);
+        keepStates(window, shown);
         if (wants(windowKeeper::inputShape))
             keepFramesThrough(ewmh, id);
     }
@@ -742,7 +742,14 @@ private:
         if (!shown.known || !shown.viewable)
             return;
         letGo = handedToRoot = false;
-        keepStacking(window, shown);
+        keepStates(window, shown);
+    }
+
+    // The states asked of the manager that the server shows lost.
+    void keepStates(QWindow *window, const serverWindow &shown)
+    {
+        if (wants(windowKeeper::stacking))
+            keepStacking(window, shown);
         if (wants(windowKeeper::overlay))
             keepOffLists(window, shown);
     }
@@ -794,10 +801,7 @@ private:
                 placeWithoutFrame(ewmh, id);
             framedPlace.reset();
         }
-        if (wants(windowKeeper::stacking))
-            keepStacking(window, shown);
-        if (wants(windowKeeper::overlay))
-            keepOffLists(window, shown);
+        keepStates(window, shown);
         if (wants(windowKeeper::inputShape))
             keepFramesThrough(ewmh, id);
     }
@@ -1239,15 +1243,15 @@ private:
 
 } // namespace
 
-void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
+namespace {
+void switchShown(QWidget *window, Qt::WindowFlags flags)
 {
-    if (!changeInPlace(window, flags))
-        return;
     if (auto *held = window->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly))
         static_cast<keeper *>(held)->switchInPlace(flags);
     else
         changeNative(window, flags);
 }
+} // namespace
 
 void windowKeeper::attach(QWidget *window, fixes wanted)
 {
@@ -1306,11 +1310,12 @@ int windowKeeper::minimiseSettleMs()
 
 #else
 
-void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
+namespace {
+void switchShown(QWidget *window, Qt::WindowFlags flags)
 {
-    if (changeInPlace(window, flags))
-        changeNative(window, flags);
+    changeNative(window, flags);
 }
+} // namespace
 
 void windowKeeper::attach(QWidget *, fixes) {}
 
