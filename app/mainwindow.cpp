@@ -50,7 +50,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Some window managers frame a window in a way that Qt misreads its place by, or drop its
     // stacking; before its place is restored.
-    windowKeeper::attach(this, windowKeeper::mainWindowFixes);
+    windowKeeper::attach(this, windowKeeper::mainWindow);
     restoreAllWindowSettings();
 
     logTimerId = startTimer(1000, Qt::CoarseTimer);

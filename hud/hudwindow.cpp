@@ -61,7 +61,7 @@ hudWindow::hudWindow(QWidget *parent)
     connect(helpButton, &QAbstractButton::clicked, this, &hudWindow::helpButtonClicked);
     connect(pinButton, &QAbstractButton::clicked, this, &hudWindow::pinButtonClicked);
 
-    windowKeeper::attach(this, windowKeeper::overlayFixes);
+    windowKeeper::attach(this, windowKeeper::overlay);
 }
 
 hudWindow::~hudWindow()

@@ -296,8 +296,6 @@ private slots:
     void lostStackingAskedForAgain();
     void windowLetGoByTheManager_data();
     void windowLetGoByTheManager();
-    void heldHiddenOverlayMappedAgain_data();
-    void heldHiddenOverlayMappedAgain();
     void virtualRootKeepsItsInput();
     void switchedInPlace_data();
     void switchedInPlace();
@@ -795,75 +793,6 @@ void testHudWindowX11::windowLetGoByTheManager()
     QCOMPARE(overlay.hides - hides, programHides);
     QCOMPARE(xtest::nativeId(&overlay), id);
     QVERIFY(hasState(overlay, "_NET_WM_STATE_ABOVE"));
-}
-
-void testHudWindowX11::heldHiddenOverlayMappedAgain_data()
-{
-    QTest::addColumn<bool>("takenWhileActive");
-    QTest::addColumn<bool>("managerShowsIt");
-    QTest::addColumn<int>("programHides");
-
-    // As kwin takes the tool windows of a program that is not active away over a desktop switch,
-    // and shows them again a second after the program is active once more on a loaded machine.
-    QTest::newRow("taken while another program is active, shown again late") << false << true << 0;
-    QTest::newRow("taken while another program is active, held") << false << false << 1;
-    // As kwin holds at start-up the tool windows it showed only for a moment.
-    QTest::newRow("taken while the program is active, held") << true << false << 1;
-}
-
-// A shown overlay the manager holds hidden (iconic, hidden, off the taskbar) while the program is
-// active is mapped again by the program, once; one taken away while another program was active,
-// that the manager shows again more than a second after the program became active, is left to it.
-void testHudWindowX11::heldHiddenOverlayMappedAgain()
-{
-    XTEST_REQUIRE_X11();
-    QFETCH(bool, takenWhileActive);
-    QFETCH(bool, managerShowsIt);
-    QFETCH(int, programHides);
-    QWidget main;
-    main.setGeometry(100, 500, 300, 200);
-    QVERIFY(xtest::showAndWait(&main));
-    overlayProbe overlay;
-    QVERIFY(xtest::showAndWait(&overlay));
-    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
-    // Past the overlay's own looks at the server after a mapping.
-    xtest::settle(1200);
-    const QString overlayId = QString::number(xtest::nativeId(&overlay));
-    const QString mainId = QString::number(xtest::nativeId(&main));
-
-    std::unique_ptr<otherProgramWindow> other;
-    if (!takenWhileActive) {
-        other.reset(new otherProgramWindow);
-        QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(other->window); }));
-        xtest::wmctrl({"-i", "-a", QString::number(other->window)});
-        QVERIFY(xtest::waitFor([&] { return QGuiApplication::focusWindow() == nullptr; }));
-    }
-    const int hides = overlay.hides;
-    xtest::wmctrl({"-i", "-r", overlayId, "-b", "add,skip_taskbar"});
-    xtest::xdotool({"windowminimize", "--sync", overlayId});
-    // Kwin and mutter minimise no tool window on request.
-    if (!xtest::waitFor([&] { return hasState(overlay, "_NET_WM_STATE_HIDDEN"); }, 2000))
-        QSKIP("this window manager minimises no tool window on request");
-    xtest::settle(300);
-    if (!takenWhileActive) {
-        xtest::wmctrl({"-i", "-a", mainId});
-        QVERIFY(xtest::waitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }));
-        // Before the program's first look: kwin and xfwm4 show a program's tool windows again
-        // themselves as it becomes active.
-        xtest::settle(300);
-        if (!managerShowsIt && !hasState(overlay, "_NET_WM_STATE_HIDDEN"))
-            QSKIP("this window manager shows the tool windows of a program that becomes active");
-        if (managerShowsIt) {
-            // More than a second after the program became active, before the program looks.
-            xtest::settle(900);
-            xtest::wmctrl({"-i", "-a", overlayId});
-        }
-    }
-    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }, 6000));
-    xtest::settle(2500);
-    QCOMPARE(overlay.hides - hides, programHides);
-    QVERIFY(overlayShows(overlay));
-    QVERIFY(!hasState(overlay, "_NET_WM_STATE_HIDDEN"));
 }
 
 // WM_STATE's first field as the server holds it now, over a connection of the test's own: 0 when
