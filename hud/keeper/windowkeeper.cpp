@@ -49,7 +49,6 @@ void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
 #include <QtPlatformHeaders/QXcbWindowFunctions>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -378,19 +377,20 @@ protected:
             // away, and mutter and metacity would then map the window at the top of the screen
             // (framelessOffAndOn, twenty hides and shows of a framed overlay).
             asked.reset();
-            const bool back = hiddenAt && !movedWhileHidden;
+            const bool back = shownAt && !movedWhileHidden;
             if (window && back)
-                window->setFramePosition(fromDevice(window, *hiddenAt));
+                window->setFramePosition(fromDevice(window, *shownAt));
             if (window && (back || widget->testAttribute(Qt::WA_Moved)))
-                asked = record{back ? *hiddenAt : toDevice(window, widget->pos()), widget->size(), false,
+                asked = record{back ? *shownAt : toDevice(window, widget->pos()), widget->size(), false,
                                std::nullopt};
             quiet.start();
             settle.start(droppedMapMs);
         } else if (event->type() == QEvent::Move && !widget->isVisible()) {
             movedWhileHidden = true;
         } else if (event->type() == QEvent::Hide) {
-            // Where the program still wants it, or where the server last had the frame's corner.
-            hiddenAt = asked ? std::optional<QPoint>(asked->corner) : lastSeen;
+            // Where the program still wants it, over where the server last had the frame's corner.
+            if (asked)
+                shownAt = asked->corner;
             movedWhileHidden = false;
             asked.reset();
             settle.stop();
@@ -487,8 +487,8 @@ private:
         }
         if (asked && putBack(window, ewmh, id, shown))
             return;
-        if (!asked && (!shown.atRoot || widget->windowFlags().testFlag(Qt::FramelessWindowHint)))
-            lastSeen = shown.frameCorner();
+        if ((!shown.atRoot || widget->windowFlags().testFlag(Qt::FramelessWindowHint)))
+            shownAt = shown.frameCorner();
         if (placing &&
             (correctPlace(window, ewmh->connection, id, shown) || requests.correction++ >= maxRequests))
             placing = false;
@@ -561,12 +561,11 @@ private:
     bool correctPlace(const QWindow *window, xcb_connection_t *connection, xcb_window_t id,
                       const serverWindow &shown)
     {
-        const QPoint serverOrigin = shown.origin;
         const qreal ratio = window->devicePixelRatio();
         const QRect geometry = widget->geometry();
         const QPoint expected = toDevice(window, geometry.topLeft());
-        if (qAbs(expected.x() - serverOrigin.x()) < ratio + 0.5 &&
-            qAbs(expected.y() - serverOrigin.y()) < ratio + 0.5)
+        if (qAbs(expected.x() - shown.origin.x()) < ratio + 0.5 &&
+            qAbs(expected.y() - shown.origin.y()) < ratio + 0.5)
             return true;
         // As a manager reports a window it did not move: Qt takes the place as it stands, to the
         // server's pixel, and no request goes to the manager.
@@ -691,9 +690,9 @@ private:
     bool remapping = false;
     // The manager gave the window back to the root since the window was last seen shown.
     bool handedToRoot = false;
-    // The frame's corner at the program's last hide, and whether the program has moved the window
-    // since.
-    std::optional<QPoint> hiddenAt, lastSeen;
+    // The frame's corner as the server last showed it or as the program asked for it when it hid
+    // the window, and whether the program has moved the window while it was hidden.
+    std::optional<QPoint> shownAt;
     bool movedWhileHidden = false;
     // Qt's idea of the window's place is to be checked once the server is quiet.
     bool placing = false;
