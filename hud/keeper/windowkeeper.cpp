@@ -585,8 +585,8 @@ private:
     // The states asked of the manager that the server shows it lost or added: stacking dropped as a
     // frame is taken off, by a manager that takes a window on anew (fluxbox) or one asked for on top
     // after on bottom (xfwm4); an overlay's skip states dropped by a late withdrawal (openbox and
-    // mutter at a display scale); the attention mark kwin, metacity and marco put on a window
-    // mapped while another program has the focus (lostStackingAskedForAgain,
+    // mutter at a display scale); the attention mark kwin, mutter, metacity and marco put on a
+    // window mapped while another program has the focus (lostStackingAskedForAgain,
     // windowLetGoByTheManager, switchedInPlace, floatsOverAnotherProgram).
     void keepStates(xcb_ewmh_connection_t *ewmh, xcb_window_t id, const serverWindow &shown)
     {
