@@ -349,8 +349,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != widget || event->spontaneous())
+        if (watched != widget)
             return false;
+        // A manager letting go of a hidden window reports the client where it left it, which Qt
+        // takes for the window's place: a move() the program made before that report came is
+        // kept from it (openbox, mutter: shownAgainWhereItStood).
+        if (event->spontaneous()) {
+            const auto *moved = static_cast<QMoveEvent *>(event);
+            if (event->type() == QEvent::Move && !widget->isVisible() && widget->windowHandle()) {
+                if (moved->oldPos() != clientAtHide)
+                    shownAt = toDevice(widget->windowHandle(), moved->oldPos() - marginsAtHide);
+                clientAtHide = moved->pos();
+            }
+            return false;
+        }
         if (event->type() == QEvent::Show) {
             // The native window exists by the time the widget is told it shows, unmapped.
             QWindow *window = widget->windowHandle();
@@ -377,7 +389,7 @@ protected:
             // away, and mutter and metacity would then map the window at the top of the screen
             // (framelessOffAndOn, twenty hides and shows of a framed overlay).
             asked.reset();
-            const bool back = shownAt && !movedWhileHidden;
+            const bool back = shownAt && widget->geometry().topLeft() == clientAtHide;
             if (window && back)
                 window->setFramePosition(fromDevice(window, *shownAt));
             if (window && (back || widget->testAttribute(Qt::WA_Moved)))
@@ -385,13 +397,12 @@ protected:
                                std::nullopt};
             quiet.start();
             settle.start(droppedMapMs);
-        } else if (event->type() == QEvent::Move && !widget->isVisible()) {
-            movedWhileHidden = true;
         } else if (event->type() == QEvent::Hide) {
             // Where the program still wants it, over where the server last had the frame's corner.
             if (asked)
                 shownAt = asked->corner;
-            movedWhileHidden = false;
+            clientAtHide = widget->geometry().topLeft();
+            marginsAtHide = clientAtHide - widget->pos();
             asked.reset();
             settle.stop();
         }
@@ -691,9 +702,10 @@ private:
     // The manager gave the window back to the root since the window was last seen shown.
     bool handedToRoot = false;
     // The frame's corner as the server last showed it or as the program asked for it when it hid
-    // the window, and whether the program has moved the window while it was hidden.
+    // the window; the client's place in Qt's pixels since the hide, as far as the program moved
+    // it, and the frame's margins then.
     std::optional<QPoint> shownAt;
-    bool movedWhileHidden = false;
+    QPoint clientAtHide, marginsAtHide;
     // Qt's idea of the window's place is to be checked once the server is quiet.
     bool placing = false;
     const QWindow *declaredType = nullptr;

@@ -297,6 +297,8 @@ private slots:
     void windowLetGoByTheManager_data();
     void windowLetGoByTheManager();
     void virtualRootKeepsItsInput();
+    void shownAgainWhereItStood_data();
+    void shownAgainWhereItStood();
     void switchedInPlace_data();
     void switchedInPlace();
     void floatsOverAnotherProgram();
@@ -849,6 +851,67 @@ void testHudWindowX11::switchedInPlace_data()
         << QList<Step>{OnBottom, ClickThroughOn, OnTop, ClickThroughOff} << 1;
     QTest::newRow("framed, on bottom, click-through, on top, frameless")
         << QList<Step>{Framed, OnBottom, ClickThroughOn, OnTop, Frameless} << 1;
+}
+
+// How an overlay comes to stand elsewhere around a hide.
+enum { MovedAtHide, MovedLaterWhileHidden, MovedOnScreen };
+
+void testHudWindowX11::shownAgainWhereItStood_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<int>("moved");
+    for (bool framed : {false, true}) {
+        const char *frame = framed ? "framed" : "frameless";
+        // At once, before the manager has let go of it; and once it has.
+        QTest::addRow("%s, moved by the program as it hides it", frame) << framed << int(MovedAtHide);
+        QTest::addRow("%s, moved by the program later", frame) << framed << int(MovedLaterWhileHidden);
+        QTest::addRow("%s, moved on the screen while shown", frame) << framed << int(MovedOnScreen);
+    }
+}
+
+// A hidden overlay shown again stands where it was asked to while hidden, or else where it stood
+// on the screen when it was hidden, and saves that place: not where Qt's own idea of it went as
+// the manager took its frame away.
+void testHudWindowX11::shownAgainWhereItStood()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(bool, framed);
+    QFETCH(int, moved);
+    overlayProbe overlay;
+    overlay.applyWindowSettings(stored("0", "0"));
+    overlay.show();
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    if (framed)
+        apply(overlay, Framed);
+    xtest::settle(900);
+    const WId id = xtest::nativeId(&overlay);
+    const auto corner = [&] {
+        return framed ? xtest::serverFrameOrigin(xtest::nativeId(&overlay))
+                      : xtest::serverOrigin(xtest::nativeId(&overlay));
+    };
+    const QPoint place = overlayGeometry.topLeft() + QPoint(60, 40);
+    const QPoint onServer = xtest::toDevice(place);
+
+    if (moved == MovedOnScreen) {
+        // As a user drags it: the manager moves the frame, by its corner.
+        xtest::wmctrl({"-i", "-r", QString::number(id), "-e",
+                       QString("1,%1,%2,-1,-1").arg(onServer.x()).arg(onServer.y())});
+        if (!xtest::waitFor([&] { return corner() == onServer; }, 3000))
+            QSKIP("this window manager moves no window by its frame's corner on request");
+        xtest::settle(300);
+        overlay.hide();
+    } else {
+        overlay.hide();
+        if (moved == MovedLaterWhileHidden)
+            xtest::settle(500);
+        overlay.move(place);
+    }
+    xtest::settle(300);
+    overlay.show();
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    xtest::settle(900);
+    QCOMPARE(corner(), onServer);
+    QCOMPARE(overlay.windowSettings().section(',', 0, 1), QString("%1,%2").arg(place.x()).arg(place.y()));
 }
 
 // Every switch of a shown overlay is a message to the manager about the window it has: the window
