@@ -217,6 +217,12 @@ void tst_mainwindow_x11::contextMenuStatusTips()
     QTRY_VERIFY_WITH_TIMEOUT(target->windowHandle()->isExposed(), 5000);
     xtest::settle(300);
     QStatusBar *bar = w.ui()->statusBar;
+    // Under mutter the screen can go on showing what lay beneath the main window for a while after
+    // Qt has it exposed: the empty bar is taken once the screen shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(xtest::countNear(xtest::grab(bar), bar->palette().color(QPalette::Window)) >
+                                 bar->width() * bar->height() / 2,
+                             5000);
+    xtest::settle(200);
     const QImage emptyBar = xtest::grab(bar);
     const int actionsBefore = target->findChildren<QAction *>().size();
 
