@@ -355,8 +355,8 @@ protected:
         // takes for the window's place: a move() the program made before that report came is
         // kept from it (openbox, mutter: shownAgainWhereItStood).
         if (event->spontaneous()) {
-            const auto *moved = static_cast<QMoveEvent *>(event);
             if (event->type() == QEvent::Move && !widget->isVisible() && widget->windowHandle()) {
+                const auto *moved = static_cast<QMoveEvent *>(event);
                 if (moved->oldPos() != clientAtHide)
                     shownAt = toDevice(widget->windowHandle(), moved->oldPos() - marginsAtHide);
                 clientAtHide = moved->pos();
