@@ -9,7 +9,7 @@
 #include <QTextStream>
 
 #include "app/mainwindow.h"
-#include "settings/savefile.h"
+#include "common/savefile.h"
 #include "ui_mainwindow.h"
 
 namespace {

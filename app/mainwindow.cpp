@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/statustiprelay.h"
+#include "common/timesource.h"
 #include "hud/clock/hudclock.h"
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
@@ -16,7 +17,6 @@
 #include "hud/keeper/windowkeeper.h"
 #include "hud/map/hudmap.h"
 #include "hud/stats/hudstats.h"
-#include "settings/timesource.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget *parent)

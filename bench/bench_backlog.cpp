@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "common/timesource.h"
 #include "log/chatline.h"
-#include "settings/timesource.h"
 
 // The bench drives the log timer's tick itself, as the first tick after start-up would.
 class MainWindowTestAccess

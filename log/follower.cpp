@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "common/timesource.h"
 #include "hud/combat/hudcombat.h"
-#include "settings/timesource.h"
 #include "ui_mainwindow.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QRegExp>
 
+#include "common/timesource.h"
 #include "settings/settingsstore.h"
-#include "settings/timesource.h"
 #include "ui_configdialog.h"
 
 ConfigDialog::directoryChooser ConfigDialog::chooseDirectory =

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "common/savefile.h"
 #include "settings/configdialog.h"
-#include "settings/savefile.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "hud/clock/hudclock.h"
 
+#include "common/timesource.h"
 #include "hud/clock/clockeventfile.h"
 #include "hud/clock/clocktext.h"
 #include "notify/notificationmanager.h"
 #include "settings/settingsstore.h"
-#include "settings/timesource.h"
 #include "ui_hudclock.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "hud/exp/explookup.h"
 
-#include "settings/savefile.h"
-#include "settings/timesource.h"
+#include "common/savefile.h"
+#include "common/timesource.h"
 
 #include <QDir>
 #include <QFile>

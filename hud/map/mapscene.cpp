@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-#include "settings/savefile.h"
+#include "common/savefile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QtTest>
 
+#include "common/timesource.h"
 #include "mainwindowaccess.h"
-#include "settings/timesource.h"
 #include "testsupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "hud/clock/hudclock.h"
 
+#include "common/timesource.h"
 #include "notify/notification.h"
 #include "notify/notificationmanager.h"
 #include "settings/settingsstore.h"
-#include "settings/timesource.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
+#include "common/timesource.h"
 #include "hud/exp/explookup.h"
-#include "settings/timesource.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>

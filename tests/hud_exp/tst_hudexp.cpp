@@ -1,5 +1,5 @@
+#include "common/timesource.h"
 #include "hud/exp/hudexp.h"
-#include "settings/timesource.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "common/timesource.h"
 #include "notify/notification.h"
-#include "settings/timesource.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "settings/timesource.h"
+#include "common/timesource.h"
 #include "settingshelpers.h"
 #include "testsupport.h"
 #include "ui_configdialog.h"

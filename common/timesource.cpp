@@ -1,4 +1,4 @@
-#include "settings/timesource.h"
+#include "common/timesource.h"
 
 namespace {
 QDateTime fixedNow;

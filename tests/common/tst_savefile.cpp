@@ -16,8 +16,8 @@
 #include <functional>
 #include <optional>
 
+#include "common/savefile.h"
 #include "otheruser.h"
-#include "settings/savefile.h"
 #include "testsupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/savefile.h"
+#include "common/savefile.h"
 
 #include <QFile>
 #include <QSaveFile>
