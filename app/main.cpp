@@ -5,7 +5,7 @@
 #include <QTextStream>
 
 #include "app/mainwindow.h"
-#include "app/windowsystem.h"
+#include "platform/windowsystem.h"
 
 int main(int argc, char *argv[])
 {
