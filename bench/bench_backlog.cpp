@@ -3,22 +3,29 @@
 // figure a line.
 //   bench_backlog today [lines]                          (default 200000)
 //   bench_backlog pastdays [days] [lines a day]          (default 7 days of 100000)
-//   bench_backlog memory [lines] [seconds] [lines a second]  (default 200000, 3600, 20)
+//   bench_backlog memory [lines] [seconds] [lines a second] [seconds between figures] [empty]
+//                                                        (default 200000, 3600, 20, 900)
+// With "empty", the memory mode also empties the Debug list and the lists that keep every line
+// at each figure and prints the heap again, so what is left shows what else the program holds.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimerEvent>
 #include <QVector>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 #include "app/mainwindow.h"
 #include "common/timesource.h"
 #include "log/chatline.h"
+#include "ui_mainwindow.h"
 
 // The bench drives the log timer's tick itself, as the first tick after start-up would.
 class MainWindowTestAccess
@@ -30,6 +37,28 @@ public:
         w.timerEvent(&event);
     }
     static int pending(const MainWindow &w) { return w.pendingLines.size(); }
+    static const Ui::MainWindow *ui(const MainWindow &w) { return w.ui; }
+
+    // The lists that grow with every line of their kind (Debug only up to MAXDISPLAYLINES).
+    static void emptyGrowingLists(MainWindow &w)
+    {
+        for (QListWidget *list :
+             {w.ui->listDebug, w.ui->listVendors, w.ui->listSkillGain, w.ui->listLoginsLogoffs,
+              w.ui->listCraftingFishing, w.ui->listCraftingCrafting})
+            list->clear();
+    }
+
+    // What else the event loop runs while the program follows: the clock overlay's one-second
+    // tick, the player tracking every 1250 ms, and what was posted meanwhile.
+    static void otherTimers(MainWindow &w, int second)
+    {
+        QTimerEvent clockTick(0);
+        QCoreApplication::sendEvent(reinterpret_cast<QObject *>(w.clockWindow), &clockTick);
+        if (second * 4 % 5 < 4)
+            w.mainTrackPlayerTimerEvent();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 };
 
 namespace {
@@ -154,6 +183,19 @@ double residentMegabytes(const char *field)
     return 0;
 }
 
+// What the program holds on the heap in MB. Resident memory alone can hide growth: blocks freed
+// after the backlog stay resident, and later growth fills them before the figure moves.
+double heapMegabytes()
+{
+    return mallinfo2().uordblks / (1024.0 * 1024.0);
+}
+
+void printMemory(const char *name)
+{
+    std::printf("%-38s %12.0f MB resident, %6.1f MB on the heap\n", name, residentMegabytes("VmRSS"),
+                heapMegabytes());
+}
+
 // A working folder with a game folder for Bob and a "settings.cfg" pointing at it.
 struct gameFolder
 {
@@ -174,6 +216,19 @@ struct gameFolder
     QString logName(const QDate &day) const
     {
         return dir.filePath("game/ChatLogs/SotAChatLog_Bob_" + day.toString("yyyy-MM-dd") + ".txt");
+    }
+    // The player walking about a map, as the game writes it.
+    void writePlayer(int step) const
+    {
+        QFile data(dir.filePath("game/CurrentPlayerData.xml"));
+        data.open(QIODevice::WriteOnly);
+        data.write(QString("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CurrentPlayerData>\n"
+                           "  <map_friendly>Novia</map_friendly>\n  <map_file>Novia</map_file>\n"
+                           "  <loc_x>%1</loc_x>\n  <loc_y>12.5</loc_y>\n  <loc_z>%2</loc_z>\n"
+                           "  <orientation>90</orientation>\n</CurrentPlayerData>\n")
+                       .arg(100 + step % 50)
+                       .arg(200 - step % 40)
+                       .toUtf8());
     }
     void writeLog(const QDate &day, const QByteArray &text) const
     {
@@ -238,23 +293,46 @@ int pastDays(int days, int count)
     return pipelineAgainstFloor(files, "past days at start-up (PARSEPASTDAY)") ? 0 : 1;
 }
 
-// Peak resident memory for today's backlog of `count` lines, then `seconds` ticks of following
-// with `perSecond` new lines each, on a clock that moves one second a tick.
-int memory(int count, int seconds, int perSecond)
+// Rows of the main window's lists and of the salvage table: the Log, Chat and Debug lists are
+// trimmed at MAXDISPLAYLINES, the others keep every line.
+QString rows(MainWindow &w)
 {
-    gameFolder folder("PARSECURRENTDAY=[1]\n");
+    const Ui::MainWindow *ui = MainWindowTestAccess::ui(w);
+    const std::pair<const char *, int> counts[] = {{"log", ui->listLog->count()},
+                                                   {"chat", ui->listChat->count()},
+                                                   {"debug", ui->listDebug->count()},
+                                                   {"sales", ui->listVendors->count()},
+                                                   {"skill gains", ui->listSkillGain->count()},
+                                                   {"logons", ui->listLoginsLogoffs->count()},
+                                                   {"fishing", ui->listCraftingFishing->count()},
+                                                   {"crafting", ui->listCraftingCrafting->count()},
+                                                   {"salvage", ui->tblCraftingSalvage->rowCount()}};
+    QStringList parts;
+    for (const auto &[name, count] : counts)
+        parts << QString("%1 %2").arg(name).arg(count);
+    return parts.join(", ");
+}
+
+// Resident memory for today's backlog of `count` lines, then every `interval` seconds of
+// following at `perSecond` new lines a second: one tick a second on a clock the bench moves a
+// second a tick, so an hour of following takes far less than an hour.
+int memory(int count, int seconds, int perSecond, int interval, bool emptyKept)
+{
+    gameFolder folder("PARSECURRENTDAY=[1]\nSTARTTRACKPLAYER=[1]\n");
     QDateTime clock = QDateTime::currentDateTime();
     clock.setTime(QTime(8, 0));
     timeSource::setNow(clock);
     const QString logName = folder.logName(clock.date());
     folder.writeLog(clock.date(), backlog(0, count));
+    folder.writePlayer(0);
 
-    std::printf("resident memory\n");
-    print("before the window", residentMegabytes("VmRSS"), "MB");
+    std::printf("resident memory, following at %d lines a second\n", perSecond);
+    printMemory("before the window");
     auto window = std::make_unique<MainWindow>();
     MainWindowTestAccess::tick(*window);
-    print("after the backlog", residentMegabytes("VmRSS"), "MB");
+    printMemory("after the backlog");
     print("peak after the backlog", residentMegabytes("VmHWM"), "MB");
+    std::printf("  rows: %s\n", qPrintable(rows(*window)));
 
     // New lines go on with the same mix, as the game would write them.
     QFile log(logName);
@@ -265,14 +343,25 @@ int memory(int count, int seconds, int perSecond)
         clock = clock.addSecs(1);
         timeSource::setNow(clock);
         MainWindowTestAccess::tick(*window);
-        if (second % 900 == 0) {
-            const QByteArray name = "after " + QByteArray::number(second / 60) + " min of following";
-            print(name.constData(), residentMegabytes("VmRSS"), "MB");
+        if (second % 5 == 0)
+            folder.writePlayer(second / 5);
+        MainWindowTestAccess::otherTimers(*window, second);
+        if (second % interval == 0 || second == seconds) {
+            const QByteArray name =
+                "after " + QByteArray::number(second / 60.0, 'g', 4) + " min of following";
+            printMemory(name.constData());
+            if (emptyKept) {
+                MainWindowTestAccess::emptyGrowingLists(*window);
+                std::printf("%-38s %12s %6.1f MB on the heap\n", "  with the growing lists emptied", "",
+                            heapMegabytes());
+            }
         }
     }
     print("peak after following", residentMegabytes("VmHWM"), "MB");
+    std::printf("  rows: %s\n", qPrintable(rows(*window)));
+    const int unread = MainWindowTestAccess::pending(*window);
     timeSource::setNow(QDateTime());
-    return 0;
+    return unread == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -292,8 +381,9 @@ int main(int argc, char **argv)
     if (mode == "pastdays")
         return pastDays(number(2, 7), number(3, 100000));
     if (mode == "memory")
-        return memory(number(2, 200000), number(3, 3600), number(4, 20));
+        return memory(number(2, 200000), number(3, 3600), number(4, 20), number(5, 900),
+                      argc > 6 && QByteArray(argv[6]) == "empty");
     std::fprintf(stderr, "usage: bench_backlog [today [lines] | pastdays [days] [lines] | "
-                         "memory [lines] [seconds] [lines a second]]\n");
+                         "memory [lines] [seconds] [lines a second] [seconds between figures] [empty]]\n");
     return 2;
 }
