@@ -24,6 +24,7 @@
 
 #include "app/mainwindow.h"
 #include "common/timesource.h"
+#include "hud/clock/hudclock.h"
 #include "log/chatline.h"
 #include "ui_mainwindow.h"
 
@@ -53,7 +54,7 @@ public:
     static void otherTimers(MainWindow &w, int second)
     {
         QTimerEvent clockTick(0);
-        QCoreApplication::sendEvent(reinterpret_cast<QObject *>(w.clockWindow), &clockTick);
+        QCoreApplication::sendEvent(w.clockWindow, &clockTick);
         if (second * 4 % 5 < 4)
             w.mainTrackPlayerTimerEvent();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
