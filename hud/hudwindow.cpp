@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "hud/keeper/windowkeeper.h"
 
@@ -33,6 +34,24 @@ QPushButton *makeTitleButton(QWidget *window, const char *name, const QPixmap &p
         button->hide();
     return button;
 }
+
+// Answers its window's room as its size whenever a layout asks, so the title buttons that a
+// subclass switched off after the room was made take no room.
+class titleButtonRoomWidget : public QWidget
+{
+public:
+    titleButtonRoomWidget(std::function<QSize()> room, QWidget *parent)
+        : QWidget(parent), room(std::move(room))
+    {
+        setObjectName("titleButtonRoom");
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return room(); }
+    QSize minimumSizeHint() const override { return room(); }
+
+private:
+    std::function<QSize()> room;
+};
 } // namespace
 
 hudWindow::hudWindow(QWidget *parent)
@@ -247,21 +266,42 @@ void hudWindow::showHelp(QPoint pos)
     Q_UNUSED(pos);
 }
 
+QSize hudWindow::titleButtonRoom() const
+{
+    // The title-button layout below, added up; a switched-off button takes no room.
+    int width = 0;
+    int height = 0;
+    for (const auto &entry : titleButtons()) {
+        if (!entry.shown)
+            continue;
+        width += std::max(entry.button->width(), 13);
+        height = std::max(height, entry.button->height());
+    }
+    if (width == 0)
+        return QSize(0, 0);
+    return QSize(3 + width + 5, 5 + height);
+}
+
+QWidget *hudWindow::makeTitleButtonRoom(QWidget *parent) const
+{
+    return new titleButtonRoomWidget([this] { return titleButtonRoom(); }, parent);
+}
+
+std::array<hudWindow::titleButton, 4> hudWindow::titleButtons() const
+{
+    return {{{closeButton, showCloseButton},
+             {pinButton, showPinButton},
+             {settingsButton, showSettingsButton},
+             {helpButton, showHelpButton}}};
+}
+
 void hudWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
 
     // Right to left from the top-right corner; a switched-off button leaves no gap.
     int x = width() - 5;
-    const struct
-    {
-        QPushButton *button;
-        bool shown;
-    } buttons[] = {{closeButton, showCloseButton},
-                   {pinButton, showPinButton},
-                   {settingsButton, showSettingsButton},
-                   {helpButton, showHelpButton}};
-    for (const auto &entry : buttons) {
+    for (const auto &entry : titleButtons()) {
         if (entry.shown) {
             x -= std::max(entry.button->width(), 13);
             entry.button->move(x, 5);

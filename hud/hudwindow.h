@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class QAction;
 class QPushButton;
 
@@ -60,6 +62,14 @@ protected:
     // window is dropped here, to be made anew as the overlay shows.
     bool compositorChanged(bool visible, bool seeThrough);
 
+    // The corner at the top right that the shown title buttons take, from 3 px left of the
+    // leftmost one to the window's right edge and from its top edge to the buttons' foot. The
+    // buttons float over the form, so a form keeps its controls out of this corner.
+    QSize titleButtonRoom() const;
+    // An empty widget of that size, for the top-right cell of a form or a tab widget's corner,
+    // that keeps the form's top row clear of the title buttons at every size and font.
+    QWidget *makeTitleButtonRoom(QWidget *parent) const;
+
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -79,6 +89,14 @@ private slots:
     void pinButtonClicked();
 
 private:
+    struct titleButton
+    {
+        QPushButton *button;
+        bool shown;
+    };
+    // Right to left, in the order they are laid out.
+    std::array<titleButton, 4> titleButtons() const;
+
     bool hiddenForMinimize;
     QPushButton *closeButton;
     QPushButton *pinButton;

@@ -18,7 +18,7 @@ ConfigDialog::ConfigDialog(settingsStore *settings, QWidget *parent)
     : QDialog(parent), settings(settings), ui(new Ui_ConfigDialog)
 {
     ui->setupUi(this);
-    widenToTexts();
+    growToContents();
 
     fillCharacterNames(settings->APPDATAPATH);
 
@@ -64,20 +64,27 @@ ConfigDialog::~ConfigDialog()
     delete ui;
 }
 
-void ConfigDialog::widenToTexts()
+void ConfigDialog::growToContents()
 {
-    // The form caps some check boxes below what their text takes at common fonts ("Popup" and
-    // "Sound" at 50 px), which cuts the text. Only such a widget gets the width its text needs;
-    // the rest of the form stays as laid out.
-    QList<QWidget *> texts;
-    for (QAbstractButton *button : findChildren<QAbstractButton *>())
-        texts << button;
-    for (QLabel *label : findChildren<QLabel *>())
-        texts << label;
-    for (QWidget *widget : texts) {
-        const int needed = widget->sizeHint().width();
-        if (widget->maximumWidth() < needed)
-            widget->setMaximumWidth(needed);
+    // The form caps some widgets below what their contents take at larger fonts: check boxes at
+    // 50 px wide ("Popup" and "Sound"), the three notification groups at 50 px high, which
+    // squeezes their boxes, labels and spin boxes. Only such a cap is raised, and only to the
+    // widget's smallest size (its whole text for a button or a label); the rest of the form
+    // stays as laid out.
+    // A font from the application's style sheet reaches the widgets as they are polished.
+    ensurePolished();
+    // A layout counts a widget's smallest size up to its cap: a group's contents are raised
+    // before the group, so that it takes them at their size.
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        QWidget *widget = *it;
+        QSize needed = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+        if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget))
+            needed.setWidth(qMax(needed.width(), widget->sizeHint().width()));
+        if (widget->maximumWidth() < needed.width())
+            widget->setMaximumWidth(needed.width());
+        if (widget->maximumHeight() < needed.height())
+            widget->setMaximumHeight(needed.height());
     }
 }
 

@@ -34,8 +34,8 @@ private slots:
     void on_btnChangeAppDataPath_clicked();
 
 private:
-    // Raises any maximum width of the form that is narrower than its widget's text.
-    void widenToTexts();
+    // Raises any maximum size of the form that is smaller than its widget's contents.
+    void growToContents();
 
     // The row whose text is exactly `name`, or -1.
     int characterRow(const QString &name) const;

@@ -66,6 +66,9 @@ hudClock::hudClock(QWidget *parent, settingsStore *settings, notificationManager
     ui->gridLayout->setColumnMinimumWidth(0, 25);
     ui->gridLayout->setColumnMinimumWidth(1, 10);
     ui->gridLayout->setColumnMinimumWidth(2, 10);
+    // The title buttons float over the clock's row, right of the clock: the two button columns
+    // there together hold their room, or the clock's text would run under them.
+    ui->gridLayout->addWidget(makeTitleButtonRoom(this), 0, 1, 1, 2);
 
     lastTimerName = QStringLiteral("Timer");
     lastTimerAmount = QStringLiteral("5:00");

@@ -3,7 +3,6 @@
 #include "hud/combat/combattracker.h"
 #include "ui_hudcombat.h"
 
-#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -13,14 +12,10 @@ hudCombat::hudCombat(QWidget *parent, settingsStore *settings)
       current(nullptr), defaultTracker(nullptr), batchRunning(false)
 {
     ui->setupUi(this);
-    // The title buttons float over the top right of the tab row. An empty corner widget of
-    // their width keeps every tab clear of them; shifting the tab bar would slide its first
-    // tab under whatever stands at its left.
-    auto *titleButtonRoom = new QWidget(ui->tabCombat);
-    auto *room = new QHBoxLayout(titleButtonRoom);
-    room->setContentsMargins(0, 0, 0, 0);
-    room->addSpacing(60);
-    ui->tabCombat->setCornerWidget(titleButtonRoom, Qt::TopRightCorner);
+    // The title buttons float over the top right of the tab row. Their room as the corner
+    // widget keeps every tab clear of them; shifting the tab bar would slide its first tab
+    // under whatever stands at its left.
+    ui->tabCombat->setCornerWidget(makeTitleButtonRoom(ui->tabCombat), Qt::TopRightCorner);
 
     auto *table = new QTableWidget();
     ui->tabCombat->addTab(table, "Default");

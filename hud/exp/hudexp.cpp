@@ -3,6 +3,7 @@
 #include "hud/stats/leveltables.h"
 #include "ui_hudexp.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -17,6 +18,9 @@ const char *const modeLibraryText = "Mode (LIBRARY)";
 hudExp::hudExp(QWidget *parent) : hudWindow(parent), advLevel(-1), ui(new Ui::hudExp)
 {
     ui->setupUi(this);
+    // The top row reaches the top-right corner, where the title buttons float: the form starts
+    // below them. Beside them the row would make the overlay wider than its form at most fonts.
+    ui->gridLayout->setContentsMargins(0, titleButtonRoom().height(), 0, 0);
     ui->tblExpLookup->setModel(&model);
     ui->tblExpLookup->verticalHeader()->hide();
     connect(&model, SIGNAL(expSignal(int, int)), this, SLOT(updateExp(int, int)));

@@ -4,7 +4,6 @@
 #include "ui_hudstats.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QRegExp>
 #include <QStringList>
@@ -74,14 +73,10 @@ hudStats::hudStats(QWidget *parent) : hudWindow(parent), ui(new Ui::hudStats)
 {
     stats.clear();
     ui->setupUi(this);
-    // The title buttons float over the top right of the tab row. An empty corner widget of
-    // their width keeps every tab clear of them; shifting the tab bar would slide its first
-    // tab under whatever stands at its left.
-    auto *titleButtonRoom = new QWidget(ui->tabStatsTab);
-    auto *room = new QHBoxLayout(titleButtonRoom);
-    room->setContentsMargins(0, 0, 0, 0);
-    room->addSpacing(60);
-    ui->tabStatsTab->setCornerWidget(titleButtonRoom, Qt::TopRightCorner);
+    // The title buttons float over the top right of the tab row. Their room as the corner
+    // widget keeps every tab clear of them; shifting the tab bar would slide its first tab
+    // under whatever stands at its left.
+    ui->tabStatsTab->setCornerWidget(makeTitleButtonRoom(ui->tabStatsTab), Qt::TopRightCorner);
 }
 
 hudStats::~hudStats()

@@ -77,6 +77,27 @@ inline QStringList textsCutShort(const QWidget *window)
     return cut;
 }
 
+// Every shown control of a window that is narrower or lower than its smallest size, as "name
+// wxh of wxh px": the form's named widgets and the dialog's buttons, not the parts that Qt's own
+// widgets are made of. A control may fall short by `slack`.
+inline QStringList squeezedControls(const QWidget *window, QSize slack = QSize(0, 0))
+{
+    QStringList squeezed;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QDialogButtonBox *>(w->parentWidget()) ||
+                             (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"));
+        const QSize smallest = w->minimumSizeHint().expandedTo(w->minimumSize()) - slack;
+        if (control && w->isVisible() && (w->width() < smallest.width() || w->height() < smallest.height()))
+            squeezed << QStringLiteral("%1 %2x%3 of %4x%5 px")
+                            .arg(w->objectName().isEmpty() ? w->property("text").toString() : w->objectName())
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(smallest.width())
+                            .arg(smallest.height());
+    }
+    return squeezed;
+}
+
 // Answers every settings dialog that opens while it lives: lets the test look at (or edit) the
 // dialog first, then presses OK or Cancel. Counts the openings.
 class dialogAnswerer : public QObject

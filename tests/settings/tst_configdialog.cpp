@@ -288,7 +288,9 @@ void tst_ConfigDialog::formSettings()
          "spnLogonLogoffTime"},
         {"grpWhisper", "gridLayout_6", "chkWhisperPopup", "chkWhisperSound", "spnWhisperTime"}};
     for (const QStringList &g : groups) {
-        QCOMPARE(child<QGroupBox>(&d, qPrintable(g[0]))->maximumSize(), QSize(QWIDGETSIZE_MAX, 50));
+        // Held to 50 px high, or to what its contents need where that is more.
+        auto *group = child<QGroupBox>(&d, qPrintable(g[0]));
+        QCOMPARE(group->maximumSize(), QSize(QWIDGETSIZE_MAX, qMax(50, group->minimumSizeHint().height())));
         auto *inner = d.findChild<QGridLayout *>(g[1]);
         QCOMPARE(inner->spacing(), 1);
         QCOMPARE(inner->contentsMargins(), QMargins(1, 1, 1, 1));
@@ -314,23 +316,34 @@ void tst_ConfigDialog::formSettings()
 
 void tst_ConfigDialog::textsReadWhole_data()
 {
-    // The platform's font, the X11 default of 9 pt and a large desktop font.
+    // The platform's font, the X11 default of 9 pt and a large desktop font, and large fonts
+    // from a "style.css" for a player with poor sight.
     QTest::addColumn<int>("pointSize");
-    QTest::newRow("platform font") << 0;
-    QTest::newRow("9 pt") << 9;
-    QTest::newRow("14 pt") << 14;
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("platform font") << 0 << QString();
+    QTest::newRow("7 pt") << 7 << QString();
+    QTest::newRow("9 pt") << 9 << QString();
+    QTest::newRow("14 pt") << 14 << QString();
+    QTest::newRow("16 pt") << 16 << QString();
+    QTest::newRow("style.css 14 pt") << 0 << QString("* { font-size: 14pt; }");
+    QTest::newRow("style.css 16 pt") << 0 << QString("* { font-size: 16pt; }");
 }
 
 void tst_ConfigDialog::textsReadWhole()
 {
     QFETCH(int, pointSize);
+    QFETCH(QString, sheet);
     const QFont platformFont = QApplication::font();
-    const auto restore = qScopeGuard([&] { QApplication::setFont(platformFont); });
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(platformFont);
+        qApp->setStyleSheet(QString());
+    });
     if (pointSize > 0) {
         QFont font = platformFont;
         font.setPointSize(pointSize);
         QApplication::setFont(font);
     }
+    qApp->setStyleSheet(sheet);
 
     workingFolder folder;
     settingsStore s;
@@ -340,8 +353,11 @@ void tst_ConfigDialog::textsReadWhole()
 
     const QStringList cut = textsCutShort(&d);
     QVERIFY2(cut.isEmpty(), qPrintable("cut short: " + cut.join(", ")));
+    const QStringList squeezed = squeezedControls(&d);
+    QVERIFY2(squeezed.isEmpty(), qPrintable("squeezed: " + squeezed.join(", ")));
 
-    // Beside the untouched form, only a cap that cut a text was raised, and only to the text.
+    // Beside the untouched form, only a cap below a widget's smallest size (its text's width for
+    // a button or a label) was raised, and only to that size.
     QDialog plain;
     Ui_ConfigDialog form;
     form.setupUi(&plain);
@@ -350,11 +366,11 @@ void tst_ConfigDialog::textsReadWhole()
             continue;
         const auto *w = d.findChild<QWidget *>(original->objectName());
         QVERIFY(w);
-        const int hint = w->sizeHint().width();
-        const bool textBearing = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w);
-        const QSize expected(textBearing ? qMax(original->maximumWidth(), hint) : original->maximumWidth(),
-                             original->maximumHeight());
-        QVERIFY2(w->maximumSize() == expected, qPrintable(w->objectName()));
+        QSize smallest = w->minimumSizeHint().expandedTo(w->minimumSize());
+        if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w))
+            smallest.setWidth(qMax(smallest.width(), w->sizeHint().width()));
+        QVERIFY2(w->maximumSize() == original->maximumSize().expandedTo(smallest),
+                 qPrintable(w->objectName()));
     }
 }
 
