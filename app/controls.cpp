@@ -293,6 +293,8 @@ QString MainWindow::windowSettings() const
 
 void MainWindow::applyWindowSettings(QString text)
 {
+    if (text.size() > hudWindow::maxSettingsLength)
+        return;
     QRegExp pattern("(.*)\\,(.*)\\,(.*)\\,(.*)\\,(.*)\\,(.*)");
     if (pattern.indexIn(text, 0) == -1)
         return;

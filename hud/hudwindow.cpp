@@ -166,6 +166,8 @@ QString hudWindow::windowSettings() const
 
 void hudWindow::applyWindowSettings(QString settings)
 {
+    if (settings.size() > maxSettingsLength)
+        return;
     QRegExp pattern("(.*),(.*),(.*),(.*),(.*),(.*),(.*)");
     if (pattern.indexIn(settings, 0) < 0)
         return;

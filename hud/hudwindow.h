@@ -36,6 +36,11 @@ public:
     QString windowSettings() const;
     void applyWindowSettings(QString settings);
 
+    // The longest window settings string read. One that a window wrote is four ints, an
+    // opacity and two flags, under a hundred characters; the greedy groups of the readers'
+    // patterns backtrack over the whole text for every comma, so a longer string, which holds
+    // no place a window wrote, is refused as one that does not match.
+    static constexpr int maxSettingsLength = 256;
     // A stored size, held within the whole desktop: a damaged settings line must not make a
     // window whose backing store cannot be allocated.
     static QSize sizeWithinDesktop(int width, int height);

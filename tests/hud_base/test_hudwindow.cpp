@@ -447,6 +447,16 @@ void testHudWindow::malformedSettings_data()
     QTest::newRow("visible word true") << "10,20,300,200,1,true,1" << true << false << true << 1.0;
     QTest::newRow("visible zero") << "10,20,300,200,1,0,0" << true << false << false << 1.0;
     QTest::newRow("opacity not a number") << "10,20,300,200,abc,1,0" << true << true << false << 0.0;
+
+    // No window writes a string near the limit; a longer one is refused before the pattern.
+    const QString fields = "10,20,300,200,1,1,0";
+    QTest::newRow("padded to the limit")
+        << fields + QString(hudWindow::maxSettingsLength - fields.size(), '0') << true << true << false
+        << 1.0;
+    QTest::newRow("one past the limit")
+        << fields + QString(hudWindow::maxSettingsLength - fields.size() + 1, '0') << false << true << true
+        << 0.0;
+    QTest::newRow("50 MB of commas") << QString(50 * 1024 * 1024, ',') << false << true << true << 0.0;
 }
 
 void testHudWindow::malformedSettings()
