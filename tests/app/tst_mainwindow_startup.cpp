@@ -45,6 +45,8 @@ private slots:
     void startsOnAnySettings_data();
     void startsOnAnySettings();
     void closeWritesSettings();
+    void longMainWindowSettings_data();
+    void longMainWindowSettings();
 };
 
 void tst_mainwindow_startup::titleAndFollowedFiles_data()
@@ -251,6 +253,29 @@ void tst_mainwindow_startup::closeWritesSettings()
     QVERIFY(storedSetting("MAPWINDOWSETTINGS").endsWith(",1,0"));
     QVERIFY(!w.a().map()->isVisible());
     QVERIFY(w.a().deco()->isVisible());
+}
+
+void tst_mainwindow_startup::longMainWindowSettings_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("applied");
+
+    // The visible field, which the main window does not apply, padded out to the length given.
+    const QByteArray fields = "100,50,640,480,1,1";
+    QTest::newRow("at the limit: applied") << hudWindow::maxSettingsLength - fields.size() << true;
+    QTest::newRow("one past: refused") << hudWindow::maxSettingsLength - fields.size() + 1 << false;
+}
+
+// A string longer than any window writes is refused before the pattern, as the overlays' are.
+void tst_mainwindow_startup::longMainWindowSettings()
+{
+    QFETCH(int, padding);
+
+    workingFolder folder;
+    writeGameSettings(folder, "Bob",
+                      "MAINWINDOWSETTINGS=[100,50,640,480,1,1" + QByteArray(padding, '1') + "]\n");
+    startedWindow w;
+    QTEST(w->size() == QSize(640, 480), "applied");
 }
 
 QTEST_MAIN(tst_mainwindow_startup)
