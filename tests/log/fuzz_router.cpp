@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     chatLine::lineSplitter splitter(QTextCodec::codecForName("UTF-8"));
     QStringList lines = splitter.feed(bytes);
     lines += splitter.flush();
+    // With the first byte odd, every line is dated as the game dates it, so that the markers
+    // behind the date are reached without the fuzzer finding the stamp first.
+    const bool dated = !bytes.isEmpty() && (bytes.at(0) & 1);
     for (const QString &line : qAsConst(lines))
-        fixture->w().parseLine(line);
+        fixture->w().parseLine(dated ? QStringLiteral("[12/18/2026 10:00:00] ") + line : line);
     fixture->w().notifications().closeAll();
     return 0;
 }
