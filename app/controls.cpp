@@ -307,11 +307,11 @@ void MainWindow::applyWindowSettings(QString text)
 void MainWindow::saveAllWindowSettings()
 {
     settings.MAINWINDOWSETTINGS = windowSettings();
-    settings.MAPWINDOWSETTINGS = mapWindow->windowSettings();
-    settings.EXPWINDOWSETTINGS = expWindow->windowSettings();
-    settings.STATSWINDOWSETTINGS = statsWindow->windowSettings();
-    settings.CLOCKWINDOWSETTINGS = clockWindow->windowSettings();
-    settings.COMBATWINDOWSETTINGS = combatWindow->windowSettings();
+    settings.MAPWINDOWSETTINGS = mapWindow->settingsToStore();
+    settings.EXPWINDOWSETTINGS = expWindow->settingsToStore();
+    settings.STATSWINDOWSETTINGS = statsWindow->settingsToStore();
+    settings.CLOCKWINDOWSETTINGS = clockWindow->settingsToStore();
+    settings.COMBATWINDOWSETTINGS = combatWindow->settingsToStore();
 }
 
 void MainWindow::restoreAllWindowSettings()

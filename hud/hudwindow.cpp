@@ -166,8 +166,12 @@ QString hudWindow::windowSettings() const
 
 void hudWindow::applyWindowSettings(QString settings)
 {
-    if (settings.size() > maxSettingsLength)
+    refusedSettings.clear();
+    if (settings.size() > maxSettingsLength) {
+        refusedSettings = settings;
+        placeAtRefusal = windowSettings();
         return;
+    }
     QRegExp pattern("(.*),(.*),(.*),(.*),(.*),(.*),(.*)");
     if (pattern.indexIn(settings, 0) < 0)
         return;
@@ -186,6 +190,12 @@ void hudWindow::applyWindowSettings(QString settings)
         show();
     else
         hide();
+}
+
+QString hudWindow::settingsToStore() const
+{
+    const QString place = windowSettings();
+    return !refusedSettings.isNull() && place == placeAtRefusal ? refusedSettings : place;
 }
 
 QSize hudWindow::sizeWithinDesktop(int width, int height)

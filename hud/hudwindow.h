@@ -35,6 +35,10 @@ public:
 
     QString windowSettings() const;
     void applyWindowSettings(QString settings);
+    // The string to store at close: a refused one as it was read while the window still
+    // stands as the refusal left it, since it held no place to apply but may hold the user's;
+    // otherwise windowSettings.
+    QString settingsToStore() const;
 
     // The longest window settings string read. One that a window wrote is four ints, an
     // opacity and two flags, under a hundred characters; the greedy groups of the readers'
@@ -92,6 +96,10 @@ private:
     QPixmap pinPixmap;
     QPixmap unpinPixmap;
     QAction *framelessAction;
+    // The last string applyWindowSettings refused for its length, and the window's own string
+    // at that moment.
+    QString refusedSettings;
+    QString placeAtRefusal;
 };
 
 #endif

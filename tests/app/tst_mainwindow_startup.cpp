@@ -47,6 +47,7 @@ private slots:
     void closeWritesSettings();
     void longMainWindowSettings_data();
     void longMainWindowSettings();
+    void closeKeepsRefusedOverlaySettings();
 };
 
 void tst_mainwindow_startup::titleAndFollowedFiles_data()
@@ -276,6 +277,24 @@ void tst_mainwindow_startup::longMainWindowSettings()
                       "MAINWINDOWSETTINGS=[100,50,640,480,1,1" + QByteArray(padding, '1') + "]\n");
     startedWindow w;
     QTEST(w->size() == QSize(640, 480), "applied");
+}
+
+// An overlay string refused for its length goes back into the file as it was read, as long as
+// the overlay stays where the refusal left it; one the user then shows is stored at its place.
+void tst_mainwindow_startup::closeKeepsRefusedOverlaySettings()
+{
+    workingFolder folder;
+    const QByteArray refused = "40,40,200,80,1,1,0" + QByteArray(hudWindow::maxSettingsLength, '0');
+    writeGameSettings(folder, "Bob",
+                      "CLOCKWINDOWSETTINGS=[" + refused + "]\nMAPWINDOWSETTINGS=[" + refused + "]\n");
+    startedWindow w;
+    QVERIFY(!w.a().clock()->isVisible());
+    w.ui()->btnMapWindow->click();
+    const QString mapPlace = w.a().map()->windowSettings();
+    QVERIFY(w->close());
+
+    QCOMPARE(storedSetting("CLOCKWINDOWSETTINGS"), QString(refused));
+    QCOMPARE(storedSetting("MAPWINDOWSETTINGS"), mapPlace);
 }
 
 QTEST_MAIN(tst_mainwindow_startup)
