@@ -293,6 +293,8 @@ QString MainWindow::windowSettings() const
 
 void MainWindow::applyWindowSettings(QString text)
 {
+    if (text.size() > hudWindow::maxSettingsLength)
+        return;
     QRegExp pattern("(.*)\\,(.*)\\,(.*)\\,(.*)\\,(.*)\\,(.*)");
     if (pattern.indexIn(text, 0) == -1)
         return;
@@ -305,11 +307,11 @@ void MainWindow::applyWindowSettings(QString text)
 void MainWindow::saveAllWindowSettings()
 {
     settings.MAINWINDOWSETTINGS = windowSettings();
-    settings.MAPWINDOWSETTINGS = mapWindow->windowSettings();
-    settings.EXPWINDOWSETTINGS = expWindow->windowSettings();
-    settings.STATSWINDOWSETTINGS = statsWindow->windowSettings();
-    settings.CLOCKWINDOWSETTINGS = clockWindow->windowSettings();
-    settings.COMBATWINDOWSETTINGS = combatWindow->windowSettings();
+    settings.MAPWINDOWSETTINGS = mapWindow->settingsToStore();
+    settings.EXPWINDOWSETTINGS = expWindow->settingsToStore();
+    settings.STATSWINDOWSETTINGS = statsWindow->settingsToStore();
+    settings.CLOCKWINDOWSETTINGS = clockWindow->settingsToStore();
+    settings.COMBATWINDOWSETTINGS = combatWindow->settingsToStore();
 }
 
 void MainWindow::restoreAllWindowSettings()

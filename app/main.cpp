@@ -14,10 +14,14 @@ int main(int argc, char *argv[])
     sizeHintsFilter sizeHints;
     app.installEventFilter(&sizeHints);
 
+    // A real style sheet, a whole theme included, is some tens of kilobytes. Qt parses one in
+    // seconds per megabyte before any window shows, so a larger file is not applied.
+    constexpr qint64 maxStyleSheetSize = 256 * 1024;
     QFile styleFile(QDir::currentPath() + "/style.css");
-    if (styleFile.exists() && styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (styleFile.exists() && styleFile.size() <= maxStyleSheetSize &&
+        styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream styleStream(&styleFile);
-        app.setStyleSheet(styleStream.readAll());
+        app.setStyleSheet(styleStream.read(maxStyleSheetSize));
     }
 
     QSplashScreen splash(QPixmap(":/Splash.png"));

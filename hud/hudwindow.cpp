@@ -185,6 +185,12 @@ QString hudWindow::windowSettings() const
 
 void hudWindow::applyWindowSettings(QString settings)
 {
+    refusedSettings.clear();
+    if (settings.size() > maxSettingsLength) {
+        refusedSettings = settings;
+        placeAtRefusal = windowSettings();
+        return;
+    }
     QRegExp pattern("(.*),(.*),(.*),(.*),(.*),(.*),(.*)");
     if (pattern.indexIn(settings, 0) < 0)
         return;
@@ -203,6 +209,12 @@ void hudWindow::applyWindowSettings(QString settings)
         show();
     else
         hide();
+}
+
+QString hudWindow::settingsToStore() const
+{
+    const QString place = windowSettings();
+    return !refusedSettings.isNull() && place == placeAtRefusal ? refusedSettings : place;
 }
 
 QSize hudWindow::sizeWithinDesktop(int width, int height)

@@ -37,7 +37,16 @@ public:
 
     QString windowSettings() const;
     void applyWindowSettings(QString settings);
+    // The string to store at close: a refused one as it was read while the window still
+    // stands as the refusal left it, since it held no place to apply but may hold the user's;
+    // otherwise windowSettings.
+    QString settingsToStore() const;
 
+    // The longest window settings string read. One that a window wrote is four ints, an
+    // opacity and two flags, under a hundred characters; the greedy groups of the readers'
+    // patterns backtrack over the whole text for every comma, so a longer string, which holds
+    // no place a window wrote, is refused as one that does not match.
+    static constexpr int maxSettingsLength = 256;
     // A stored size, held within the whole desktop: a damaged settings line must not make a
     // window whose backing store cannot be allocated.
     static QSize sizeWithinDesktop(int width, int height);
@@ -105,6 +114,10 @@ private:
     QPixmap pinPixmap;
     QPixmap unpinPixmap;
     QAction *framelessAction;
+    // The last string applyWindowSettings refused for its length, and the window's own string
+    // at that moment.
+    QString refusedSettings;
+    QString placeAtRefusal;
 };
 
 #endif

@@ -7,12 +7,18 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "common/boundedline.h"
 #include "common/savefile.h"
 #include "settings/configdialog.h"
 
 namespace {
 
 const char dateFormat[] = "yyyy-MM-dd";
+
+// A real line is a key with a folder path, a name or a window's place: some hundreds of
+// characters. The pattern below costs about a second per ten megabytes of line, so a longer
+// line, which no setting holds, is left out whole as a line without a setting is.
+constexpr int maxSettingsLineLength = 1024 * 1024;
 
 QString settingsFilePath()
 {
@@ -72,8 +78,11 @@ void settingsStore::readSettingsFile()
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             QTextStream in(&file);
-            while (!in.atEnd())
-                lines.append(in.readLine());
+            QString line;
+            while (!in.atEnd()) {
+                if (readBoundedLine(in, maxSettingsLineLength, line))
+                    lines.append(line);
+            }
         }
     }
 

@@ -2,13 +2,25 @@
 
 #include <QXmlStreamReader>
 
+namespace {
+
+// A calendar of years of daily events, each with a paragraph of description, stays well under
+// this. Past the cap the document reads as cut short: what came before it is kept.
+constexpr qint64 maxEventFileSize = 16 * 1024 * 1024;
+// A real name is a few words and a description a paragraph; the clock shows a name on one line
+// and the info box shows both at once. The rest of a longer text is dropped as it is read.
+constexpr int maxEventNameLength = 256;
+constexpr int maxEventDescriptionLength = 4096;
+
+} // namespace
+
 QList<clockEvent> readClockEvents(QIODevice *device)
 {
     QList<clockEvent> records;
     clockEvent current;
     bool hasDateTime = false;
 
-    QXmlStreamReader xml(device);
+    QXmlStreamReader xml(device->read(maxEventFileSize));
     while (!xml.atEnd()) {
         if (!xml.readNextStartElement())
             continue;
@@ -19,9 +31,11 @@ QList<clockEvent> readClockEvents(QIODevice *device)
             current = clockEvent();
             hasDateTime = false;
         } else if (name == QLatin1String("eventName")) {
-            current.eventName = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            current.eventName =
+                xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).left(maxEventNameLength);
         } else if (name == QLatin1String("eventDescription")) {
-            current.eventDescription = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            current.eventDescription = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement)
+                                           .left(maxEventDescriptionLength);
         } else if (name == QLatin1String("eventDateTime")) {
             current.eventDateTime =
                 QDateTime::fromString(xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement),

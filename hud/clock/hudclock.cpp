@@ -126,12 +126,13 @@ void hudClock::addEvent(clockEvent event)
     if (secondsToGo < 0 || secondsToGo > qint64(settings->SHOWEVENTSINXHOURS) * 3600)
         return;
 
-    event.eventID = ++eventCounter;
-    events.append(event);
-
     const int row = ui->gridLayout->rowCount();
     auto *label = new QLabel(this);
     label->setAlignment(Qt::AlignHCenter);
+    // The warnings and the info box then name the event as its row does.
+    event.eventName = nameWithinDesktop(event.eventName, label);
+    event.eventID = ++eventCounter;
+    events.append(event);
     label->setText(countdownText(event.eventName, int(secondsToGo)));
     eventLabels.append(label);
     ui->gridLayout->addWidget(label, row, 0);
@@ -151,6 +152,19 @@ void hudClock::addEvent(clockEvent event)
     }
 
     adjustSize();
+}
+
+QString hudClock::nameWithinDesktop(const QString &name, QLabel *label) const
+{
+    // The label's own font, style sheet included, is known once it is polished.
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    // Room for a countdown of five-digit hours and the two button columns, which the spacers
+    // above the buttons make the wider.
+    const int reserved = metrics.horizontalAdvance(countdownText(QString(), -359999999)) +
+                         ui->lblSpacer1->minimumWidth() + ui->lblSpacer2->minimumWidth();
+    const int desktop = sizeWithinDesktop(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX).width();
+    return metrics.elidedText(name, Qt::ElideRight, qMax(0, desktop - reserved));
 }
 
 void hudClock::addTimer(QString name, int seconds)

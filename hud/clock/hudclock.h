@@ -59,6 +59,9 @@ private:
     void loadEventFile(QString fileName);
     void raiseWarning(int index, int minutes);
     QPushButton *makeRowButton(const QString &image);
+    // `name` cut, with an ellipsis, to what a row of `label` shows beside its countdown and
+    // buttons on the desktop, so that no name widens the clock past it.
+    QString nameWithinDesktop(const QString &name, QLabel *label) const;
 
     int eventCounter;
     bool seeThrough;

@@ -17,9 +17,16 @@
 
 #include <cmath>
 
+#include "common/boundedline.h"
 #include "common/savefile.h"
 
 namespace {
+
+// A point line holds a name and an image name typed in the add-point dialog, three
+// coordinates, a flag, a scale and a font size: a real one stays within a few hundred
+// characters. A longer line is no map line, and its name would be laid out as a label at
+// every reload, which a file whose header never names the map gets at every tracking tick.
+constexpr int maxMapLineLength = 4096;
 
 QString mapsFolder()
 {
@@ -283,7 +290,11 @@ bool mapScene::loadMap(QString friendlyName)
     QTextStream in(&file);
 
     QRegExp header("([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),([^,]*)");
-    if (readable && header.indexIn(in.readLine()) != -1) {
+    QString line;
+    // The pattern matches, at the line's start, exactly when the line holds six commas; any
+    // other line would have it tried at every start in vain, at a cost quadratic in its length.
+    if (readable && readBoundedLine(in, maxMapLineLength, line) && line.count(',') >= 6 &&
+        header.indexIn(line) != -1) {
         mapFriendly = header.cap(1);
         mapFile = header.cap(2);
         orientation = header.cap(3).toInt();
@@ -300,7 +311,7 @@ bool mapScene::loadMap(QString friendlyName)
 
     while (readable && !in.atEnd()) {
         mapPoint point;
-        if (readPointLine(in.readLine(), point))
+        if (readBoundedLine(in, maxMapLineLength, line) && readPointLine(line, point))
             points.append(point);
     }
     for (const mapPoint &point : qAsConst(points))
@@ -314,8 +325,10 @@ bool mapScene::loadMap(QString friendlyName)
 
 bool mapScene::readPointLine(const QString &line, mapPoint &point)
 {
+    // As for the header: three commas or no match anywhere, so the search runs only where it
+    // succeeds at the start.
     QRegExp pattern("([^,]*),([^,]*),([^,]*),(.*)");
-    if (pattern.indexIn(line) == -1)
+    if (line.count(',') < 3 || pattern.indexIn(line) == -1)
         return false;
 
     point = mapPoint();

@@ -6,8 +6,14 @@
 playerData readPlayerData(QIODevice *device)
 {
     playerData data;
+    // Read on the GUI thread at every tracking tick, so never more than the cap.
+    const QByteArray bytes = device->read(maxPlayerDataSize + 1);
+    if (bytes.size() > maxPlayerDataSize) {
+        data.usable = false;
+        return data;
+    }
     bool anyRead = false;
-    QXmlStreamReader reader(device);
+    QXmlStreamReader reader(bytes);
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartDocument)

@@ -19,8 +19,13 @@ struct playerData
     bool usable = true;
 };
 
+// The game writes a handful of short elements, a few hundred bytes in all; a file larger than
+// this is no player data the game wrote, and is left like one it has not finished writing.
+constexpr qint64 maxPlayerDataSize = 64 * 1024;
+
 // Reads the six elements wherever they stand; the last of a repeated element counts.
-// A broken document keeps what was read before the break.
+// A broken document keeps what was read before the break. At most maxPlayerDataSize + 1
+// bytes are read from `device`.
 playerData readPlayerData(QIODevice *device);
 
 #endif

@@ -45,6 +45,9 @@ private slots:
     void startsOnAnySettings_data();
     void startsOnAnySettings();
     void closeWritesSettings();
+    void longMainWindowSettings_data();
+    void longMainWindowSettings();
+    void closeKeepsRefusedOverlaySettings();
 };
 
 void tst_mainwindow_startup::titleAndFollowedFiles_data()
@@ -251,6 +254,47 @@ void tst_mainwindow_startup::closeWritesSettings()
     QVERIFY(storedSetting("MAPWINDOWSETTINGS").endsWith(",1,0"));
     QVERIFY(!w.a().map()->isVisible());
     QVERIFY(w.a().deco()->isVisible());
+}
+
+void tst_mainwindow_startup::longMainWindowSettings_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("applied");
+
+    // The visible field, which the main window does not apply, padded out to the length given.
+    const QByteArray fields = "100,50,640,480,1,1";
+    QTest::newRow("at the limit: applied") << hudWindow::maxSettingsLength - fields.size() << true;
+    QTest::newRow("one past: refused") << hudWindow::maxSettingsLength - fields.size() + 1 << false;
+}
+
+// A string longer than any window writes is refused before the pattern, as the overlays' are.
+void tst_mainwindow_startup::longMainWindowSettings()
+{
+    QFETCH(int, padding);
+
+    workingFolder folder;
+    writeGameSettings(folder, "Bob",
+                      "MAINWINDOWSETTINGS=[100,50,640,480,1,1" + QByteArray(padding, '1') + "]\n");
+    startedWindow w;
+    QTEST(w->size() == QSize(640, 480), "applied");
+}
+
+// An overlay string refused for its length goes back into the file as it was read, as long as
+// the overlay stays where the refusal left it; one the user then shows is stored at its place.
+void tst_mainwindow_startup::closeKeepsRefusedOverlaySettings()
+{
+    workingFolder folder;
+    const QByteArray refused = "40,40,200,80,1,1,0" + QByteArray(hudWindow::maxSettingsLength, '0');
+    writeGameSettings(folder, "Bob",
+                      "CLOCKWINDOWSETTINGS=[" + refused + "]\nMAPWINDOWSETTINGS=[" + refused + "]\n");
+    startedWindow w;
+    QVERIFY(!w.a().clock()->isVisible());
+    w.ui()->btnMapWindow->click();
+    const QString mapPlace = w.a().map()->windowSettings();
+    QVERIFY(w->close());
+
+    QCOMPARE(storedSetting("CLOCKWINDOWSETTINGS"), QString(refused));
+    QCOMPARE(storedSetting("MAPWINDOWSETTINGS"), mapPlace);
 }
 
 QTEST_MAIN(tst_mainwindow_startup)

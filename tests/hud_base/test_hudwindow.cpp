@@ -65,6 +65,8 @@ private slots:
     void storedOpacityKept();
     void malformedSettings_data();
     void malformedSettings();
+    void refusedSettingsStoredBack_data();
+    void refusedSettingsStoredBack();
     void hugeSizes_data();
     void hugeSizes();
     void minimizePair();
@@ -447,6 +449,16 @@ void testHudWindow::malformedSettings_data()
     QTest::newRow("visible word true") << "10,20,300,200,1,true,1" << true << false << true << 1.0;
     QTest::newRow("visible zero") << "10,20,300,200,1,0,0" << true << false << false << 1.0;
     QTest::newRow("opacity not a number") << "10,20,300,200,abc,1,0" << true << true << false << 0.0;
+
+    // No window writes a string near the limit; a longer one is refused before the pattern.
+    const QString fields = "10,20,300,200,1,1,0";
+    QTest::newRow("padded to the limit")
+        << fields + QString(hudWindow::maxSettingsLength - fields.size(), '0') << true << true << false
+        << 1.0;
+    QTest::newRow("one past the limit")
+        << fields + QString(hudWindow::maxSettingsLength - fields.size() + 1, '0') << false << true << true
+        << 0.0;
+    QTest::newRow("50 MB of commas") << QString(50 * 1024 * 1024, ',') << false << true << true << 0.0;
 }
 
 void testHudWindow::malformedSettings()
@@ -475,6 +487,42 @@ void testHudWindow::malformedSettings()
     QCOMPARE(window.windowOpacity(), opacity);
     QCOMPARE(window.pos(), QPoint(10, 20));
     QCOMPARE(window.size(), QSize(300, 200));
+}
+
+void testHudWindow::refusedSettingsStoredBack_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the window after the refusal
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("untouched") << "" << true;
+    QTest::newRow("hidden again") << "hide" << true;
+    QTest::newRow("moved") << "move" << false;
+    QTest::newRow("shown") << "show" << false;
+    QTest::newRow("opacity changed") << "opacity" << false;
+    QTest::newRow("a string that applies") << "apply" << false;
+}
+
+// A string refused for its length holds no place to apply, but may hold the user's: it is
+// stored back as it was read, until the window gets a place of its own.
+void testHudWindow::refusedSettingsStoredBack()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+
+    probeWindow window;
+    const QString refused = "100,50,300,200,1,1,0" + QString(hudWindow::maxSettingsLength, ' ');
+    window.applyWindowSettings(refused);
+    if (change == "hide")
+        window.hide();
+    else if (change == "move")
+        window.move(7, 8);
+    else if (change == "show")
+        window.show();
+    else if (change == "opacity")
+        window.setOpacity(0.5f);
+    else if (change == "apply")
+        window.applyWindowSettings("10,20,300,200,1,0,0");
+    QCOMPARE(window.settingsToStore(), kept ? refused : window.windowSettings());
 }
 
 void testHudWindow::hugeSizes_data()

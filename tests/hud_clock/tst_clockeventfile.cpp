@@ -38,6 +38,9 @@ private slots:
     void fields_data();
     void fields();
     void largeInput();
+    void oversizedTexts_data();
+    void oversizedTexts();
+    void oversizedFile();
 };
 
 void tst_clockEventFile::records_data()
@@ -211,13 +214,51 @@ void tst_clockEventFile::largeInput()
     QCOMPARE(events.size(), count + 1);
     QCOMPARE(events.at(count - 1).eventName, QStringLiteral("E49999"));
     QCOMPARE(events.last().eventName, QStringLiteral("Deep"));
+}
 
-    // A single huge name is kept whole.
-    const QByteArray huge(8 * 1024 * 1024, 'x');
-    const QList<clockEvent> one = read("<event><eventName>" + huge +
-                                       "</eventName><eventDateTime>03-10-2026 18:30</eventDateTime></event>");
-    QCOMPARE(one.size(), 1);
-    QCOMPARE(one.first().eventName.size(), huge.size());
+void tst_clockEventFile::oversizedTexts_data()
+{
+    QTest::addColumn<int>("nameSize");
+    QTest::addColumn<int>("descriptionSize");
+    QTest::addColumn<int>("shownName");
+    QTest::addColumn<int>("shownDescription");
+
+    QTest::newRow("name at the limit") << 256 << 10 << 256 << 10;
+    QTest::newRow("name one past") << 257 << 10 << 256 << 10;
+    QTest::newRow("1 MB name") << 1024 * 1024 << 10 << 256 << 10;
+    QTest::newRow("description at the limit") << 5 << 4096 << 5 << 4096;
+    QTest::newRow("1 MB description") << 5 << 1024 * 1024 << 5 << 4096;
+}
+
+void tst_clockEventFile::oversizedTexts()
+{
+    QFETCH(int, nameSize);
+    QFETCH(int, descriptionSize);
+
+    const QList<clockEvent> events =
+        read("<event><eventName>" + QByteArray(nameSize, 'n') + "</eventName><eventDescription>" +
+             QByteArray(descriptionSize, 'd') +
+             "</eventDescription><eventDateTime>03-10-2026 18:30</eventDateTime></event>");
+    QCOMPARE(events.size(), 1);
+    QTEST(events.first().eventName.size(), "shownName");
+    QTEST(events.first().eventDescription.size(), "shownDescription");
+    QCOMPARE(events.first().eventDateTime, QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+}
+
+void tst_clockEventFile::oversizedFile()
+{
+    // A whole event, then a name that runs past the cap: the reading stops there, keeping the
+    // event before it, having read no more than the cap.
+    const QByteArray head = "<eventList><event><eventName>Siege</eventName>"
+                            "<eventDateTime>03-10-2026 18:30</eventDateTime></event><event><eventName>";
+    QByteArray xml = head + QByteArray(50 * 1024 * 1024, 'x') +
+                     "</eventName><eventDateTime>03-10-2026 19:30</eventDateTime></event></eventList>";
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    const QList<clockEvent> events = readClockEvents(&buffer);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().eventName, QStringLiteral("Siege"));
+    QVERIFY(buffer.pos() <= 16 * 1024 * 1024);
 }
 
 QTEST_MAIN(tst_clockEventFile)

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QTimeZone>
 #include <QtTest>
@@ -226,6 +227,8 @@ private slots:
     void suppressedWarningsAreSpentAnyway();
     void invalidDateTimeIsDueAtOnce();
     void pastEventCountsOn();
+    void longNameStaysWithinDesktop_data();
+    void longNameStaysWithinDesktop();
     void restartTimer();
     void removeRows();
     void rowButtons();
@@ -583,6 +586,50 @@ void tst_hudClock::pastEventCountsOn()
     tickAt(clock, base.addSecs(60 + 26 * 3600));
     QCOMPARE(clock.rowLabels().first()->text(), QStringLiteral("Bread(-26:0:0)"));
     QCOMPARE(f.notifications.notificationList().size(), 1);
+}
+
+void tst_hudClock::longNameStaysWithinDesktop_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<int>("nameSize");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("file event, short name") << true << 20 << false;
+    QTest::newRow("file event, 1 MB name") << true << 1024 * 1024 << true;
+    QTest::newRow("timer, 1 MB name") << false << 1024 * 1024 << true;
+}
+
+// A name wider than the desktop is cut where the row shows it, warned with and counted down
+// with; the clock stays on the desktop and stores a place on it.
+void tst_hudClock::longNameStaysWithinDesktop()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(int, nameSize);
+    QFETCH(bool, cut);
+
+    clockFixture f;
+    const QString name(nameSize, QLatin1Char('n'));
+    if (fromFile)
+        f.folder.write("events/long.xml", eventFile(eventXml(name, base.addSecs(600), localZone())));
+    hudClock &clock = f.build();
+    if (!fromFile)
+        clock.addTimer(name, 600);
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    tick(clock);
+
+    QCOMPARE(clock.eventList().size(), 1);
+    const QString shown = clock.eventList().first().eventName;
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    QVERIFY(name.startsWith(shown.left(shown.size() - (cut ? 1 : 0))));
+    QCOMPARE(clock.rowLabels().first()->text(), shown + QStringLiteral("(0:10:0)"));
+    QCOMPARE(popupTexts(f.notifications),
+             QStringList{QStringLiteral("<b>15 minute warning</b>|") + shown + " is occuring in 15 minutes"});
+
+    const int desktop = QGuiApplication::primaryScreen()->virtualSize().width();
+    QVERIFY2(clock.width() <= desktop, qPrintable(QString::number(clock.width())));
+    const QStringList place = clock.windowSettings().split(QLatin1Char(','));
+    QVERIFY(place.at(2).toInt() <= desktop);
 }
 
 void tst_hudClock::restartTimer()

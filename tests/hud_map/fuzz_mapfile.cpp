@@ -1,14 +1,13 @@
 // Feeds arbitrary bytes to the map file reader as a map file, draws and writes the result.
 // Build with -DTARNWICK_FUZZ=ON and clang; run with -rss_limit_mb=4096, since the largest
 // background the scene accepts takes about a gigabyte.
+#include "fuzzfolder.h"
 #include "hud/map/mapscene.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
-#include <QImage>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
-    static QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    QDir().mkpath("maps");
-    QDir().mkpath("icons");
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    image.save("icons/Blank-background.png");
-    image.save("icons/PlayerTracker.png");
-    image.save("icons/dot.png");
+    enterMapFuzzFolder();
     view = new QGraphicsView();
     map = new mapScene(view);
     return 0;

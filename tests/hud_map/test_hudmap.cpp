@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -42,6 +43,41 @@ QByteArray playerXml(const QString &map, const QString &file, double x, double y
     xml += "</CurrentPlayerData>\n";
     return xml.toUtf8();
 }
+
+// A player data document whose loc_x holds `digits` sevens, made as it is read, so that a test
+// can offer fifty megabytes without holding them; counts the bytes the reader took.
+class longElementDevice : public QIODevice
+{
+public:
+    explicit longElementDevice(qint64 digits) : total(head.size() + digits + tail.size())
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return total - taken; }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, total - taken);
+        for (qint64 i = 0; i < count; ++i, ++taken) {
+            if (taken < head.size())
+                data[i] = head.at(int(taken));
+            else if (taken >= total - tail.size())
+                data[i] = tail.at(int(taken - (total - tail.size())));
+            else
+                data[i] = '7';
+        }
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray head = "<r><map_friendly>Beta</map_friendly><loc_x>";
+    const QByteArray tail = "</loc_x></r>";
+    const qint64 total;
+};
 
 // Runs `answer` on the next modal dialog of type T once it is open.
 template <typename T> void answerDialog(std::function<void(T *)> answer, int attempts = 200)
@@ -119,8 +155,12 @@ private slots:
     void editTools();
     void readPlayerData_data();
     void readPlayerData();
+    void oversizedPlayerData_data();
+    void oversizedPlayerData();
     void trackPlayer_data();
     void trackPlayer();
+    void notAMapWhileTracking_data();
+    void notAMapWhileTracking();
     void mislabelledMapReloadsEveryTick();
     void reloadAfterBlankMap();
     void slidersShowTheFirstMap_data();
@@ -244,6 +284,35 @@ void TestHudMap::readPlayerData()
     QTEST(data.orientation, "orientation");
 }
 
+void TestHudMap::oversizedPlayerData_data()
+{
+    QTest::addColumn<qint64>("digits");
+    QTest::addColumn<bool>("usable");
+
+    const qint64 frame = QByteArray("<r><map_friendly>Beta</map_friendly><loc_x></loc_x></r>").size();
+    QTest::newRow("short") << qint64(4) << true;
+    QTest::newRow("at the cap") << maxPlayerDataSize - frame << true;
+    QTest::newRow("one byte over") << maxPlayerDataSize - frame + 1 << false;
+    QTest::newRow("50 MB element") << qint64(50) * 1024 * 1024 << false;
+}
+
+// The file is read at every tick on the GUI thread: never more than the cap, and a larger one
+// moves nothing.
+void TestHudMap::oversizedPlayerData()
+{
+    QFETCH(qint64, digits);
+    QFETCH(bool, usable);
+
+    longElementDevice device(digits);
+    const playerData data = ::readPlayerData(&device);
+    QCOMPARE(data.usable, usable);
+    QVERIFY2(device.taken <= maxPlayerDataSize + 1, qPrintable(QString::number(device.taken)));
+    if (usable)
+        QCOMPARE(data.mapFriendly, QString("Beta"));
+    if (digits == 4)
+        QCOMPARE(data.x, 7777.0);
+}
+
 void TestHudMap::trackPlayer_data()
 {
     QTest::addColumn<bool>("track");
@@ -274,6 +343,13 @@ void TestHudMap::trackPlayer_data()
         << true << playerXml("Beta", "BetaFile", 3, 0, 4).left(110) << alpha << "Alpha" << start;
     QTest::newRow("garbage: nothing changes")
         << true << QByteArray("}{ not xml") << alpha << "Alpha" << start;
+    const QByteArray beta = playerXml("Beta", "BetaFile", 3, 0, 4);
+    QTest::newRow("padded to the cap: read")
+        << true << beta + QByteArray(int(maxPlayerDataSize) - beta.size(), ' ') << QStringList{"BetaPoint"}
+        << "Beta" << QPointF(3, 4);
+    QTest::newRow("past the cap: nothing changes")
+        << true << beta + QByteArray(int(maxPlayerDataSize) - beta.size() + 1, ' ') << alpha << "Alpha"
+        << start;
     QTest::newRow("broken after the map: values so far count")
         << true
         << QByteArray("<r><map_friendly>Beta</map_friendly><map_file>BetaFile</map_file>"
@@ -302,6 +378,45 @@ void TestHudMap::trackPlayer()
     QTEST(labelTexts(f.scene), "labels");
     QTEST(f.child<QComboBox>("cmbMapList")->currentText(), "listed");
     QTEST(f.markerPos(), "marker");
+}
+
+void TestHudMap::notAMapWhileTracking_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray random(1024 * 1024, 0);
+    QRandomGenerator generator(7);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    QTest::newRow("1 MB of random bytes") << random;
+    QTest::newRow("16 KB line without commas") << QByteArray(16 * 1024, 'x');
+    QTest::newRow("16 KB lines with commas") << "Junk,JunkFile,0,1,1,0,0," + QByteArray(16 * 1024, 'x') +
+                                                    "\n" + QByteArray(16 * 1024, 'p') + ",1,2,3\n";
+}
+
+// Its header never names the map, so every tick reads it again; each read leaves out what no
+// map holds, and tracking goes on.
+void TestHudMap::notAMapWhileTracking()
+{
+    QFETCH(QByteArray, content);
+
+    mapOverlayFixture f;
+    f.folder.write("maps/Junk.csv", content);
+    f.overlay->setTrackPlayer(true);
+    f.tick(playerXml("Alpha", "AlphaFile", 10, 0, 20));
+    for (int i = 1; i <= 3; ++i) {
+        f.tick(playerXml("Junk", "JunkFile", i, 0, 2 * i));
+        f.scene = f.child<QGraphicsView>("grphMap")->scene();
+        QCOMPARE(f.markerPos(), QPointF(i, -2 * i));
+        for (const QString &label : labelTexts(f.scene))
+            QVERIFY(label.size() <= 4096);
+        QVERIFY(!labelTexts(f.scene).contains("AlphaPoint"));
+    }
+    QCOMPARE(f.child<QComboBox>("cmbMapList")->currentText(), QString("Alpha"));
+
+    f.tick(playerXml("Beta", "BetaFile", 3, 0, 4));
+    QCOMPARE(labelTexts(f.scene), QStringList{"BetaPoint"});
+    QCOMPARE(f.markerPos(), QPointF(3, 4));
 }
 
 void TestHudMap::mislabelledMapReloadsEveryTick()

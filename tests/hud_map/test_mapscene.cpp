@@ -171,6 +171,27 @@ void TestMapScene::loadMapHeader_data()
     QTest::newRow("malformed point lines skipped")
         << QByteArray("T,F,0,1,1,0,0\nA,1\n\nB,1,2,3\nC,1,2\n") << "T"
         << "F" << 0 << QList<double>{1, 1, 0, 0} << QStringList{"B"};
+
+    // No line of a real map comes near 4096 characters; longer ones are left out whole, and the
+    // lines after them read as usual.
+    const QByteArray pad16k(16 * 1024, 'x');
+    const QByteArray longName(4096 - 6, 'n');
+    QTest::newRow("16 KB line without commas as header") << pad16k + "\nA,1,2,3\n"
+                                                         << "Base"
+                                                         << "BaseFile" << 0 << base << QStringList{"A"};
+    QTest::newRow("over-long header that would match") << "Town,F,0,1,1,0,5," + pad16k + "\nA,1,2,3\n"
+                                                       << "Base"
+                                                       << "BaseFile" << 0 << base << QStringList{"A"};
+    QTest::newRow("over-long point line skipped")
+        << "T,F,0,1,1,0,0\n" + pad16k + ",1,2,3\nB,1,2,3\n" + pad16k + "\nC,4,5,6"
+        << "T"
+        << "F" << 0 << QList<double>{1, 1, 0, 0} << QStringList{"B", "C"};
+    QTest::newRow("point line at the limit read")
+        << "T,F,0,1,1,0,0\n" + longName + ",1,2,3\n" + longName + "n,1,2,3\nB,1,2,3\n"
+        << "T"
+        << "F" << 0 << QList<double>{1, 1, 0, 0} << QStringList{QString(longName), "B"};
+    QTest::newRow("one huge line") << QByteArray(3 * 1024 * 1024, ',') << "Base"
+                                   << "BaseFile" << 0 << base << QStringList{};
 }
 
 void TestMapScene::loadMapHeader()

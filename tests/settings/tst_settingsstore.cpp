@@ -327,6 +327,20 @@ void tst_settingsStore::readsValues_data()
     QTest::newRow("long value") << "CHARACTERNAME=[" + QByteArray(100000, 'x') + "]\n"
                                 << QStringList{"CHARACTERNAME=" + QString(100000, 'x')};
     QTest::newRow("long line of brackets") << QByteArray("=[").repeated(50000) + "\n" << QStringList();
+
+    // Lines past a megabyte are left out whole; the lines after them still count.
+    const int limit = 1024 * 1024;
+    const int atLimit = limit - int(sizeof("CHARACTERNAME=[]")) + 1;
+    QTest::newRow("value at the line limit")
+        << "CHARACTERNAME=[" + QByteArray(atLimit, 'x') + "]\nSALESTIME=[5]\n"
+        << QStringList{"CHARACTERNAME=" + QString(atLimit, 'x'), "SALESTIME=5"};
+    QTest::newRow("one past the line limit")
+        << "CHARACTERNAME=[" + QByteArray(atLimit + 1, 'x') + "]\nSALESTIME=[5]\n"
+        << QStringList{"SALESTIME=5"};
+    QTest::newRow("50 MB window string")
+        << "SALESTIME=[7]\nMAPWINDOWSETTINGS=[" + QByteArray("1,").repeated(25 * 1024 * 1024) +
+               "]\nCHARACTERNAME=[Hero]"
+        << QStringList{"SALESTIME=7", "CHARACTERNAME=Hero"};
 }
 
 void tst_settingsStore::readsValues()
