@@ -895,11 +895,24 @@ void testHudWindowX11::shownAgainWhereItStood()
     const QPoint onServer = xtest::toDevice(place);
 
     if (moved == MovedOnScreen) {
-        // As a user drags it: the manager moves the frame, by its corner.
-        xtest::wmctrl({"-i", "-r", QString::number(id), "-e",
-                       QString("1,%1,%2,-1,-1").arg(onServer.x()).arg(onServer.y())});
-        if (!xtest::waitFor([&] { return corner() == onServer; }, 3000))
-            QSKIP("this window manager moves no window by its frame's corner on request");
+        // As a user drags it: the manager moves the frame, by its corner. Whether it takes such a
+        // request at all is seen on a window of another program first, which no keeper tends.
+        const auto moveTo = [&](WId window) {
+            xtest::wmctrl({"-i", "-r", QString::number(window), "-e",
+                           QString("1,%1,%2,-1,-1").arg(onServer.x()).arg(onServer.y())});
+        };
+        {
+            otherProgramWindow other;
+            QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(other.window); }));
+            xtest::settle(300);
+            moveTo(other.window);
+            if (!xtest::waitFor([&] { return xtest::serverFrameOrigin(other.window) == onServer; }, 3000))
+                QSKIP("this window manager moves no window by its frame's corner on request");
+        }
+        xtest::settle(300);
+        moveTo(id);
+        QVERIFY2(xtest::waitFor([&] { return corner() == onServer; }, 3000),
+                 qPrintable(QString("the corner stands at %1,%2").arg(corner().x()).arg(corner().y())));
         xtest::settle(300);
         overlay.hide();
     } else {
