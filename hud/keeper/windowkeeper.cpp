@@ -423,7 +423,6 @@ public:
     // or goes is to leave the frame's corner and the client's size as the server has them now.
     void change(Qt::WindowFlags flags) override
     {
-        const bool restack = (widget->windowFlags() ^ flags) & stackingHints;
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!widget->isVisible() || !ewmh) {
             changeNative(widget, flags, stackingHints);
@@ -437,9 +436,10 @@ public:
             if (asked)
                 asked->frameSwitch = true;
         }
+        // Qt asks a mapped window's stacking anew from its own flags at every change, which have
+        // none: the stacking asked follows.
         changeNative(widget, flags, stackingHints);
-        if (restack)
-            askStacking(ewmh, id);
+        askStacking(ewmh, id);
         requests = {};
         placing = true;
         looks = 0;
