@@ -217,9 +217,11 @@ def check_watched(s, when, watch, overlays):
         label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
         # Kwin and mutter mark a window they map beside another program's active one as asking for
         # attention, which the program takes off as soon as it hears of it: seen at one look at
-        # most, each time the window is mapped.
+        # most each time the window is mapped, and at its first map, while the program is still
+        # starting up, for as long as that takes it.
+        first = watch.first.get(wid, 0.0)
         listed = [(t, what) for t, what in looks if what != "demands attention"]
-        lasting = [t for t, what in looks if what == "demands attention" and
+        lasting = [t for t, what in looks if what == "demands attention" and t - first > 1.0 and
                    any(0 < t - u <= 0.25 for u, w in looks if w == what)]
         if len(listed) < len(looks):
             print("      %s: %s asked for attention at %d looks (%s)"
