@@ -185,8 +185,10 @@ class FirstShows(threading.Thread):
                         states = x.prop(wid, "_NET_WM_STATE") or []
                         wrong = [what for what, bad in (("on a task bar or pager", not all(a in states for a in skips)),
                                                         ("demands attention", attention in states)) if bad]
-                        # A window being let go can stay on the list a moment after its states.
-                        if wid in managed and state in ("Normal", "Iconic") and wrong:
+                        # A window being let go stays Normal on the list a moment after the
+                        # manager has taken all its states away (openbox at a display scale); a
+                        # new window is caught by the windows the overlays started with.
+                        if wid in managed and state in ("Normal", "Iconic") and states and wrong:
                             self.listed.setdefault(wid, []).append((now, " and ".join(wrong)))
                     self.watched = now
                     time.sleep(0.1)
