@@ -9,7 +9,6 @@
 #include <QRegExp>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTimer>
 
 #include "app/mainwindow.h"
 #include "hud/clock/hudclock.h"
@@ -125,6 +124,9 @@ void MainWindow::on_chkCombatClickthrough_toggled(bool)
 
 void MainWindow::toggleOnTop(bool state)
 {
+    // At start-up the first change of stacking comes before the first show: the native window is
+    // made first, without the stacking, which the keeper asks of the manager itself.
+    windowKeeper::makeNative(this);
     Qt::WindowFlags flags = windowFlags();
     if (state) {
         flags &= ~Qt::WindowStaysOnBottomHint;
@@ -241,16 +243,11 @@ void MainWindow::changeEvent(QEvent *e)
                 overlay->restoreAfterMinimize();
         } else {
             // Qt also reports a desktop switch as a minimise; that one leaves the overlays to the
-            // window manager. The manager may finish telling the two apart only a moment later.
-            const auto hideIfMinimised = [this, overlays] {
-                if (windowKeeper::minimisedOnShownDesktop(this))
-                    for (hudWindow *overlay : overlays)
-                        overlay->hideForMinimize();
-            };
-            if (const int settleMs = windowKeeper::minimiseSettleMs())
-                QTimer::singleShot(settleMs, this, hideIfMinimised);
-            else
-                hideIfMinimised();
+            // window manager, whose notifications tell the two apart.
+            windowKeeper::whenMinimisedOnShownDesktop(this, [overlays] {
+                for (hudWindow *overlay : overlays)
+                    overlay->hideForMinimize();
+            });
         }
     }
     e->accept();

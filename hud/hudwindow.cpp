@@ -248,6 +248,13 @@ bool hudWindow::compositorChanged(bool visible, bool seeThrough)
     return true;
 }
 
+void hudWindow::setVisible(bool visible)
+{
+    if (visible)
+        windowKeeper::makeNative(this);
+    QWidget::setVisible(visible);
+}
+
 void hudWindow::hideForMinimize()
 {
     if (!isVisible())

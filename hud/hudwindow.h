@@ -13,8 +13,8 @@ class QAction;
 class QPushButton;
 
 // Base of every overlay: a frameless, parentless tool window with four title buttons
-// (close, pin, settings, help) and a context menu. All its switchable state lives in
-// the window flags and the window opacity.
+// (close, pin, settings, help) and a context menu. Its switchable state reads from the window
+// flags and the window opacity; the window keeper tells the window manager of it.
 class hudWindow : public QWidget
 {
     Q_OBJECT
@@ -79,6 +79,8 @@ protected:
     // that keeps the form's top row clear of the title buttons at every size and font.
     QWidget *makeTitleButtonRoom(QWidget *parent) const;
 
+    // Makes the native window as the overlay first shows, or after a change of visual.
+    void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

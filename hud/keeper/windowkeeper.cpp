@@ -5,31 +5,58 @@
 
 namespace {
 
+// Qt's xcb platform destroys a native window and makes a new one at its next show after any
+// change of these two: the stacking is asked of the manager by the keeper instead, and the native
+// window keeps them as it was made, without either.
+constexpr Qt::WindowFlags stackingHints = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
+
 // The widget's record first, which windowFlags() reads; then the native window, whose platform
 // tells the manager of the change.
-void changeNative(QWidget *window, Qt::WindowFlags flags)
+void changeNative(QWidget *window, Qt::WindowFlags flags, Qt::WindowFlags kept = {})
 {
     window->overrideWindowFlags(flags);
-    window->windowHandle()->setFlags(flags);
+    QWindow *handle = window->windowHandle();
+    handle->setFlags((flags & ~kept) | (handle->flags() & kept));
 }
 
-// A shown window's flags changed in place, with what the platform's keeper makes of it.
-void switchShown(QWidget *window, Qt::WindowFlags flags);
+bool hasNative(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return window->testAttribute(Qt::WA_WState_Created) && handle && handle->handle();
+}
 
 } // namespace
 
-// In place: a shown window with its native window, of the same type. Any other takes the flags as
-// QWidget::setWindowFlags sets them; a window shown again after that is mapped anew.
+// On the native window the widget has, of the same type. One not made yet, or a change of type,
+// takes the flags as QWidget::setWindowFlags sets them; so does a hidden window no keeper holds.
 void windowKeeper::setFlags(QWidget *window, Qt::WindowFlags flags)
 {
-    const QWindow *handle = window->windowHandle();
-    if (!window->isWindow() || !window->isVisible() || !handle || !handle->handle() ||
-        ((window->windowFlags() ^ flags) & Qt::WindowType_Mask)) {
-        window->setWindowFlags(flags);
+    if (window->windowFlags() == flags)
         return;
+    if (window->isWindow() && hasNative(window) && !((window->windowFlags() ^ flags) & Qt::WindowType_Mask)) {
+        if (windowKeeper *keeper = of(window))
+            return keeper->change(flags);
+        if (window->isVisible())
+            return changeNative(window, flags);
     }
-    if (window->windowFlags() != flags)
-        switchShown(window, flags);
+    window->setWindowFlags(flags);
+}
+
+windowKeeper::windowKeeper(QWidget *window) : QObject(window) {}
+
+windowKeeper *windowKeeper::of(const QWidget *window)
+{
+    return window->findChild<windowKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void windowKeeper::makeNative(QWidget *window)
+{
+    if (!window->isWindow() || hasNative(window) || !of(window))
+        return;
+    const Qt::WindowFlags asked = window->windowFlags();
+    window->overrideWindowFlags(asked & ~stackingHints);
+    window->winId();
+    window->overrideWindowFlags(asked);
 }
 
 #ifdef TARNWICK_X11
@@ -68,10 +95,6 @@ constexpr int droppedMapMs = 400;
 // refuses one is not pushed without end.
 constexpr int maxRequests = 5;
 constexpr int maxLooks = 20;
-// Managers set WM_STATE, _NET_WM_STATE and the current desktop one after another: mutter marks a
-// minimised window iconic first and hidden a moment later, openbox and fluxbox mark the windows of
-// a desktop left iconic before they name the new desktop.
-constexpr int minimiseSettleDelayMs = 250;
 // _NET_WM_DESKTOP of a window shown on every desktop.
 constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
@@ -238,20 +261,47 @@ QPoint fromDevice(const QWindow *window, QPoint point)
     return (corner + (QPointF(point) - corner) / window->devicePixelRatio()).toPoint();
 }
 
-// The object name a window's keeper goes by among the window's children.
-const char keeperName[] = "windowKeeper";
+// ICCCM and EWMH let a manager give every window of a desktop not shown IconicState, which is all
+// Qt reads (openbox, fluxbox, mutter, metacity do). What says minimised is _NET_WM_STATE_HIDDEN on a
+// window of the desktop shown, or of all of them; a manager that has no HIDDEN is taken at its
+// WM_STATE, on the desktop check alone.
+bool minimisedOnShownDesktop(const QWidget *window)
+{
+    if (!window->isMinimized())
+        return false;
+    xcb_ewmh_connection_t *ewmh = ewmhConnection();
+    const QWindow *handle = window->windowHandle();
+    if (!ewmh || !handle)
+        return true;
+    const auto id = xcb_window_t(handle->winId());
+    const int screen = QX11Info::appScreen();
+    const auto supportedAsked = xcb_ewmh_get_supported(ewmh, screen);
+    const auto desktopAsked = xcb_ewmh_get_wm_desktop(ewmh, id);
+    const auto currentAsked = xcb_ewmh_get_current_desktop(ewmh, screen);
+
+    bool hidden = true;
+    xcb_ewmh_get_atoms_reply_t supported;
+    if (xcb_ewmh_get_supported_reply(ewmh, supportedAsked, &supported, nullptr)) {
+        if (listHolds(supported, ewmh->_NET_WM_STATE_HIDDEN))
+            hidden = askServer(ewmh, id).states.contains(ewmh->_NET_WM_STATE_HIDDEN);
+        xcb_ewmh_get_atoms_reply_wipe(&supported);
+    }
+    uint32_t desktop = 0, current = 0;
+    const bool desktopKnown = xcb_ewmh_get_wm_desktop_reply(ewmh, desktopAsked, &desktop, nullptr);
+    const bool currentKnown = xcb_ewmh_get_current_desktop_reply(ewmh, currentAsked, &current, nullptr);
+    return hidden && (!desktopKnown || !currentKnown || desktop == allDesktops || desktop == current);
+}
 
 // One top-level widget's keeper. What the program asked for is the widget's own state (shown, its
 // flags) and, from a show or a frame switch up to the look that holds it, the record below of
 // where the frame's corner is to stand. Every word of the server about the window restarts one
 // settle timer; once the server is quiet, one look compares and puts right.
-class keeper : public QObject, public QAbstractNativeEventFilter
+class keeper : public windowKeeper, public QAbstractNativeEventFilter
 {
 public:
     keeper(QWidget *window, windowKeeper::role kind)
-        : QObject(window), widget(window), isOverlay(kind == windowKeeper::overlay)
+        : windowKeeper(window), widget(window), isOverlay(kind == windowKeeper::overlay)
     {
-        setObjectName(keeperName);
         widget->installEventFilter(this);
         // Shown with no user time of its own, so no manager hands it the focus the game has.
         if (isOverlay)
@@ -260,6 +310,16 @@ public:
             shapeEvents = shape->present ? shape->first_event : 0;
         settle.setSingleShot(true);
         connect(&settle, &QTimer::timeout, this, [this] { look(); });
+        // The current desktop is the root's, whose changes Qt may not have asked to hear of.
+        xcb_connection_t *connection = QX11Info::connection();
+        const auto root = xcb_window_t(QX11Info::appRootWindow());
+        if (auto *attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, root), nullptr)) {
+            const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            if (mask != attributes->your_event_mask)
+                xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+            free(attributes);
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -301,11 +361,18 @@ public:
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (whenMinimised && ((property->window == id &&
+                                   (property->atom == wmState || property->atom == ewmh->_NET_WM_STATE)) ||
+                                  property->atom == ewmh->_NET_CURRENT_DESKTOP))
+                answerMinimiseSoon();
             if (property->window != id)
                 return false;
             if (isOverlay && property->atom == ewmh->_NET_WM_WINDOW_TYPE &&
                 property->state == XCB_PROPERTY_NEW_VALUE)
                 dropBorderlessType(ewmh->connection, id);
+            if (isOverlay && property->atom == ewmh->_NET_WM_STATE &&
+                property->state == XCB_PROPERTY_NEW_VALUE)
+                dropAttention(ewmh, id);
             if (property->atom != wmState && property->atom != ewmh->_NET_WM_STATE &&
                 property->atom != ewmh->_NET_FRAME_EXTENTS)
                 return false;
@@ -326,19 +393,53 @@ public:
         return false;
     }
 
-    // The flags of a shown window, changed in place. A frame that comes or goes is to leave the
-    // frame's corner and the client's size as the server has them now.
-    void switchInPlace(Qt::WindowFlags flags)
+    void awaitMinimise(std::function<void()> then) override
+    {
+        whenMinimised = std::move(then);
+        answerMinimiseSoon();
+    }
+
+    // The manager sets the window's states and names the new desktop in one go: they are read
+    // once the notifications that came with the one at hand have been seen too.
+    void answerMinimiseSoon()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { answerMinimise(); }, Qt::QueuedConnection);
+    }
+
+    void answerMinimise()
+    {
+        if (!widget->isMinimized())
+            whenMinimised = nullptr;
+        if (!whenMinimised || !minimisedOnShownDesktop(widget))
+            return;
+        const std::function<void()> then = std::move(whenMinimised);
+        whenMinimised = nullptr;
+        then();
+    }
+
+    // The flags of a window that has its native window, changed on it. The stacking is asked
+    // of the manager here, or said as a hidden window shows. On a shown window a frame that comes
+    // or goes is to leave the frame's corner and the client's size as the server has them now.
+    void change(Qt::WindowFlags flags) override
     {
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
-        if ((widget->windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint) && ewmh) {
-            const serverWindow shown = askServer(ewmh, xcb_window_t(widget->windowHandle()->winId()));
+        if (!widget->isVisible() || !ewmh) {
+            changeNative(widget, flags, stackingHints);
+            return;
+        }
+        const auto id = xcb_window_t(widget->windowHandle()->winId());
+        if ((widget->windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint)) {
+            const serverWindow shown = askServer(ewmh, id);
             if (!asked && shown.known && shown.viewable)
                 asked = record{shown.frameCorner(), widget->size(), false, std::nullopt};
             if (asked)
                 asked->frameSwitch = true;
         }
-        changeNative(widget, flags);
+        // Qt asks a mapped window's stacking anew from its own flags at every change, which have
+        // none: the stacking asked follows.
+        changeNative(widget, flags, stackingHints);
+        askStacking(ewmh, id);
         requests = {};
         placing = true;
         looks = 0;
@@ -366,16 +467,13 @@ protected:
         if (event->type() == QEvent::Show) {
             // The native window exists by the time the widget is told it shows, unmapped.
             QWindow *window = widget->windowHandle();
-            if (isOverlay && window)
-                declareOverlay(window);
-            // Metacity leaves the extents of a frame it took off on the window, and Qt would count
-            // the window's place through them when it maps it again without one
-            // (placeKeptThroughChanges).
+            if (window)
+                declare(window);
             xcb_ewmh_connection_t *ewmh = ewmhConnection();
             if (window && ewmh) {
                 const auto id = xcb_window_t(window->winId());
                 if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
-                    xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
+                    dropFrameExtents(ewmh, id);
                 keepFramesThrough(ewmh, id);
             }
             if (!remapping)
@@ -416,26 +514,69 @@ private:
     // window, and task bars and pagers list every window not asked to be left off. So an overlay
     // is a normal window to the manager, and off both lists, said before the window is mapped,
     // while the manager reads them. Qt keeps the type with the window; the states a manager drops
-    // with a withdrawal, so they are said at every show (floatsOverAnotherProgram, and the desktop
-    // runs beside a game).
-    void declareOverlay(QWindow *window)
+    // with a withdrawal, so they are said at every show, with the stacking asked, which Qt's own
+    // states at the map leave as it is (floatsOverAnotherProgram, oneNativeWindowForLife, and the
+    // desktop runs beside a game).
+    void declare(QWindow *window)
     {
         xcb_ewmh_connection_t *ewmh = ewmhConnection();
         if (!ewmh || window->isExposed())
             return;
-        if (declaredType != window) {
+        if (isOverlay)
             QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
-            declaredType = window;
-        }
         const auto id = xcb_window_t(window->winId());
-        dropBorderlessType(ewmh->connection, id);
+        if (isOverlay)
+            dropBorderlessType(ewmh->connection, id);
+        const stacking wanted = stackingAsked(ewmh);
         QVector<xcb_atom_t> atoms = askServer(ewmh, id).states;
-        const int had = atoms.size();
-        for (xcb_atom_t skip : {ewmh->_NET_WM_STATE_SKIP_TASKBAR, ewmh->_NET_WM_STATE_SKIP_PAGER})
-            if (!atoms.contains(skip))
-                atoms.append(skip);
-        if (atoms.size() != had)
-            xcb_ewmh_set_wm_state(ewmh, id, uint32_t(atoms.size()), atoms.data());
+        for (xcb_atom_t state : {ewmh->_NET_WM_STATE_ABOVE, ewmh->_NET_WM_STATE_BELOW, staysOnTop(ewmh)})
+            atoms.removeAll(state);
+        QVector<xcb_atom_t> added{wanted.add[0], wanted.add[1]};
+        if (isOverlay)
+            added << ewmh->_NET_WM_STATE_SKIP_TASKBAR << ewmh->_NET_WM_STATE_SKIP_PAGER;
+        for (xcb_atom_t state : added)
+            if (state != XCB_ATOM_NONE && !atoms.contains(state))
+                atoms.append(state);
+        xcb_ewmh_set_wm_state(ewmh, id, uint32_t(atoms.size()), atoms.data());
+        xcb_flush(ewmh->connection);
+    }
+
+    static xcb_atom_t staysOnTop(xcb_ewmh_connection_t *ewmh)
+    {
+        static const xcb_atom_t atom = atomNamed(ewmh->connection, "_NET_WM_STATE_STAYS_ON_TOP");
+        return atom;
+    }
+
+    // The states the window's stacking flags stand for, as Qt names them, and the ones taken off.
+    struct stacking
+    {
+        xcb_atom_t add[2];
+        xcb_atom_t remove[2];
+    };
+    stacking stackingAsked(xcb_ewmh_connection_t *ewmh) const
+    {
+        const xcb_atom_t above[2] = {ewmh->_NET_WM_STATE_ABOVE, staysOnTop(ewmh)};
+        const xcb_atom_t below[2] = {ewmh->_NET_WM_STATE_BELOW, XCB_ATOM_NONE};
+        const Qt::WindowFlags flags = widget->windowFlags();
+        if (flags.testFlag(Qt::WindowStaysOnTopHint))
+            return {{above[0], above[1]}, {below[0], below[1]}};
+        if (flags.testFlag(Qt::WindowStaysOnBottomHint))
+            return {{below[0], below[1]}, {above[0], above[1]}};
+        return {{XCB_ATOM_NONE, XCB_ATOM_NONE}, {ewmh->_NET_WM_STATE_ABOVE, ewmh->_NET_WM_STATE_BELOW}};
+    }
+
+    // Of a window the manager holds, as a message: the opposite state taken off first, since
+    // xfwm4 refuses to put a window above while it is below (switchedInPlace).
+    void askStacking(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        const stacking wanted = stackingAsked(ewmh);
+        xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, XCB_EWMH_WM_STATE_REMOVE,
+                                         wanted.remove[0], wanted.remove[1],
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        if (wanted.add[0] != XCB_ATOM_NONE)
+            xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, XCB_EWMH_WM_STATE_ADD,
+                                             wanted.add[0], wanted.add[1],
+                                             XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         xcb_flush(ewmh->connection);
     }
 
@@ -460,6 +601,15 @@ private:
             }
         }
         free(reply);
+    }
+
+    // Metacity and mutter take a frame away and leave its extents on the window, which Qt would
+    // go on counting the window's place through, at once and when it maps the window again
+    // without a frame (placeKeptThroughChanges, switchedInPlace, framelessOffAndOn).
+    static void dropFrameExtents(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
+        xcb_flush(ewmh->connection);
     }
 
     // Once the server is quiet: what it shows against what the program asked for.
@@ -488,11 +638,8 @@ private:
             return;
         }
         handedToRoot = false;
-        // Metacity and mutter take a frame away and leave its extents on the window, which Qt
-        // would go on counting the window's place through (switchedInPlace, framelessOffAndOn).
         if (shown.atRoot && !shown.extents.isNull() && looks++ < maxLooks) {
-            xcb_delete_property(ewmh->connection, id, ewmh->_NET_FRAME_EXTENTS);
-            xcb_flush(ewmh->connection);
+            dropFrameExtents(ewmh, id);
             settle.start(settleMs);
             return;
         }
@@ -594,14 +741,12 @@ private:
     }
 
     // The states asked of the manager that the server shows it lost or added: stacking dropped as a
-    // frame is taken off, by a manager that takes a window on anew (fluxbox) or one asked for on top
-    // after on bottom (xfwm4); an overlay's skip states dropped by a late withdrawal (openbox and
-    // mutter at a display scale); the attention mark kwin, mutter, metacity and marco put on a
-    // window mapped while another program has the focus (lostStackingAskedForAgain,
-    // windowLetGoByTheManager, switchedInPlace, floatsOverAnotherProgram).
+    // frame is taken off, by a manager that takes a window on anew (fluxbox); an overlay's skip
+    // states dropped by a late withdrawal (openbox and mutter at a display scale); the attention
+    // mark kwin, mutter, metacity and marco put on a window mapped while another program has the
+    // focus (lostStackingAskedForAgain, windowLetGoByTheManager, floatsOverAnotherProgram).
     void keepStates(xcb_ewmh_connection_t *ewmh, xcb_window_t id, const serverWindow &shown)
     {
-        static const xcb_atom_t staysOnTop = atomNamed(ewmh->connection, "_NET_WM_STATE_STAYS_ON_TOP");
         // A request made again only while the manager keeps refusing it.
         const auto keep = [&](int &count, bool wrong, xcb_ewmh_wm_state_action_t action, xcb_atom_t first,
                               xcb_atom_t second) {
@@ -611,14 +756,14 @@ private:
                 xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, action, first, second,
                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         };
-        const Qt::WindowFlags flags = widget->windowFlags();
         const auto holds = [&](xcb_atom_t state) { return shown.states.contains(state); };
-        if (flags.testFlag(Qt::WindowStaysOnTopHint))
-            keep(requests.stacking, !holds(ewmh->_NET_WM_STATE_ABOVE), XCB_EWMH_WM_STATE_ADD,
-                 ewmh->_NET_WM_STATE_ABOVE, staysOnTop);
-        else if (flags.testFlag(Qt::WindowStaysOnBottomHint))
-            keep(requests.stacking, !holds(ewmh->_NET_WM_STATE_BELOW), XCB_EWMH_WM_STATE_ADD,
-                 ewmh->_NET_WM_STATE_BELOW, XCB_ATOM_NONE);
+        const stacking wanted = stackingAsked(ewmh);
+        const bool stackingWrong =
+            wanted.add[0] != XCB_ATOM_NONE && (!holds(wanted.add[0]) || holds(wanted.remove[0]));
+        if (!stackingWrong)
+            requests.stacking = 0;
+        else if (requests.stacking++ < maxRequests)
+            askStacking(ewmh, id);
         if (isOverlay) {
             keep(requests.lists,
                  !holds(ewmh->_NET_WM_STATE_SKIP_TASKBAR) || !holds(ewmh->_NET_WM_STATE_SKIP_PAGER),
@@ -629,24 +774,38 @@ private:
         xcb_flush(ewmh->connection);
     }
 
+    // The attention mark is taken off as soon as the manager sets it, not at the look: a task bar
+    // shows the window meanwhile (kwin, at the first map beside another program's window: the
+    // desktop runs and the minimise pair).
+    void dropAttention(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
+    {
+        xcb_ewmh_get_atoms_reply_t states;
+        if (!xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &states, nullptr))
+            return;
+        if (listHolds(states, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION) && requests.attention++ < maxRequests) {
+            xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, XCB_EWMH_WM_STATE_REMOVE,
+                                             ewmh->_NET_WM_STATE_DEMANDS_ATTENTION, XCB_ATOM_NONE,
+                                             XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+            xcb_flush(ewmh->connection);
+        }
+        xcb_ewmh_get_atoms_reply_wipe(&states);
+    }
+
     static void emptyInputShape(xcb_connection_t *connection, xcb_window_t window)
     {
         xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                              window, 0, 0, 0, nullptr);
     }
 
-    // Click-through is an empty input shape on the client. Qt gives none to the native window it
-    // makes anew for a change of stacking on a hidden window, which then takes every click under
-    // any manager: the client is given it. Some managers copy none onto the frame they put around
-    // it (xfwm4, metacity), and openbox takes none at mapping: a frame taking input around a
-    // click-through client is given the empty shape, and its own back once the window takes input
-    // again (clicksAfterFlagChanges, clicksThroughAsSoonAsFramed, virtualRootKeepsItsInput).
+    // Click-through is an empty input shape on the client, which Qt gives it. Some managers copy
+    // none onto the frame they put around it (xfwm4, metacity), and openbox takes none at mapping:
+    // a frame taking input around a click-through client is given the empty shape, and its own
+    // back once the window takes input again (clicksAfterFlagChanges, clicksThroughAsSoonAsFramed,
+    // virtualRootKeepsItsInput).
     void keepFramesThrough(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
     {
         xcb_connection_t *connection = ewmh->connection;
         const bool through = clickThrough();
-        if (through && takesInput(connection, id))
-            emptyInputShape(connection, id);
         if (!through && shapedFrames.isEmpty())
             return;
         for (xcb_window_t frame : framesAround(ewmh, id)) {
@@ -708,18 +867,11 @@ private:
     QPoint clientAtHide, marginsAtHide;
     // Qt's idea of the window's place is to be checked once the server is quiet.
     bool placing = false;
-    const QWindow *declaredType = nullptr;
     QSet<xcb_window_t> shapedFrames;
     uint8_t shapeEvents = 0;
+    // What the program does once the window is minimised on the desktop shown.
+    std::function<void()> whenMinimised;
 };
-
-void switchShown(QWidget *window, Qt::WindowFlags flags)
-{
-    if (auto *held = window->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly))
-        static_cast<keeper *>(held)->switchInPlace(flags);
-    else
-        changeNative(window, flags);
-}
 
 } // namespace
 
@@ -729,61 +881,22 @@ void windowKeeper::attach(QWidget *window, role kind)
         new keeper(window, kind);
 }
 
-// ICCCM and EWMH let a manager give every window of a desktop not shown IconicState, which is all
-// Qt reads (openbox, fluxbox, mutter, metacity do). What says minimised is _NET_WM_STATE_HIDDEN on a
-// window of the desktop shown, or of all of them; a manager that has no HIDDEN is taken at its
-// WM_STATE, on the desktop check alone.
-bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
+void windowKeeper::whenMinimisedOnShownDesktop(QWidget *window, std::function<void()> then)
 {
-    if (!window->isMinimized())
-        return false;
-    xcb_ewmh_connection_t *ewmh = ewmhConnection();
-    const QWindow *handle = window->windowHandle();
-    if (!ewmh || !handle)
-        return true;
-    const auto id = xcb_window_t(handle->winId());
-    const int screen = QX11Info::appScreen();
-    const auto supportedAsked = xcb_ewmh_get_supported(ewmh, screen);
-    const auto desktopAsked = xcb_ewmh_get_wm_desktop(ewmh, id);
-    const auto currentAsked = xcb_ewmh_get_current_desktop(ewmh, screen);
-
-    bool hidden = true;
-    xcb_ewmh_get_atoms_reply_t supported;
-    if (xcb_ewmh_get_supported_reply(ewmh, supportedAsked, &supported, nullptr)) {
-        if (listHolds(supported, ewmh->_NET_WM_STATE_HIDDEN))
-            hidden = askServer(ewmh, id).states.contains(ewmh->_NET_WM_STATE_HIDDEN);
-        xcb_ewmh_get_atoms_reply_wipe(&supported);
-    }
-    uint32_t desktop = 0, current = 0;
-    const bool desktopKnown = xcb_ewmh_get_wm_desktop_reply(ewmh, desktopAsked, &desktop, nullptr);
-    const bool currentKnown = xcb_ewmh_get_current_desktop_reply(ewmh, currentAsked, &current, nullptr);
-    return hidden && (!desktopKnown || !currentKnown || desktop == allDesktops || desktop == current);
-}
-
-int windowKeeper::minimiseSettleMs()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") ? minimiseSettleDelayMs : 0;
+    if (windowKeeper *keeper = of(window))
+        keeper->awaitMinimise(std::move(then));
+    else if (window->isMinimized())
+        then();
 }
 
 #else
 
-namespace {
-void switchShown(QWidget *window, Qt::WindowFlags flags)
-{
-    changeNative(window, flags);
-}
-} // namespace
-
 void windowKeeper::attach(QWidget *, role) {}
 
-int windowKeeper::minimiseSettleMs()
+void windowKeeper::whenMinimisedOnShownDesktop(QWidget *window, std::function<void()> then)
 {
-    return 0;
-}
-
-bool windowKeeper::minimisedOnShownDesktop(const QWidget *window)
-{
-    return window->isMinimized();
+    if (window->isMinimized())
+        then();
 }
 
 #endif

@@ -7,7 +7,8 @@ From its first show each overlay stays Normal for ten seconds on end. With the g
 3 s and 10 s on, after a real click into it and back from a desktop switch, every overlay is
 shown above the game, off the task bar and pager and asks for no attention, and the click leaves
 the game active. A real minimise of the main window hides the overlays and a restore brings them
-back; at close every stored place is unchanged. With --runs N the program is started N times on
+back in the windows they started with; watched from its creation, no overlay window is ever listed
+on a task bar or pager or left asking for attention. At close every stored place is unchanged. With --runs N the program is started N times on
 the file it wrote itself."""
 import os
 import re
@@ -146,17 +147,19 @@ def check_shown(s, when, main, overlays):
 
 
 class FirstShows(threading.Thread):
-    """Reads the WM_STATE of every overlay window every 150 ms from the program's start on, until
-    each window seen Normal has been watched FIRST_SECONDS from then (or `limit` seconds in all).
-    A manager that hides a tool window it has just shown, and shows it again a moment later, is
-    seen only this way: a look now and then finds it shown both times."""
+    """Reads the WM_STATE and _NET_WM_STATE of every overlay window every 100 ms from the program's
+    start on, until halted: the windows seen, when each was first Normal, and every look at which
+    a window the manager holds (on its client list, Normal or Iconic) was not off the task bar and
+    pager or asked for attention. A manager that hides a tool window it has just shown, and shows it again a moment
+    later, is seen only this way: a look now and then finds it shown both times."""
 
-    def __init__(self, expected, limit=45.0):
+    def __init__(self, limit=300.0):
         super().__init__(daemon=True)
-        self.expected, self.limit = expected, limit
+        self.limit = limit
         self.changes = {}  # window -> [(seconds since start, state)], one entry per change
         self.first = {}  # window -> seconds since start of its first Normal
         self.first_place = {}  # window -> x, y, width, height at its first Normal
+        self.listed = {}  # window -> [(seconds since start, what was wrong)]
         self.watched = 0.0
         self.error = None
         self.halt = threading.Event()
@@ -164,9 +167,13 @@ class FirstShows(threading.Thread):
     def run(self):
         try:
             x, start = XServer(), time.time()
+            skips = [x.atom("_NET_WM_STATE_SKIP_TASKBAR"), x.atom("_NET_WM_STATE_SKIP_PAGER")]
+            attention = x.atom("_NET_WM_STATE_DEMANDS_ATTENTION")
             try:
-                while not self.halt.is_set():
+                while not self.halt.is_set() and self.watched < self.limit:
                     now = time.time() - start
+                    # What task bars and pagers list: the windows the manager holds.
+                    managed = set(x.prop(x.root, "_NET_CLIENT_LIST") or [])
                     for wid in set(x.named("Form")) | set(self.changes):
                         state = x.wm_state(wid)
                         seen = self.changes.setdefault(wid, [])
@@ -175,11 +182,16 @@ class FirstShows(threading.Thread):
                         if state == "Normal" and wid not in self.first:
                             self.first[wid] = now
                             self.first_place[wid] = x.place(wid)
+                        states = x.prop(wid, "_NET_WM_STATE") or []
+                        wrong = [what for what, bad in (("on a task bar or pager", not all(a in states for a in skips)),
+                                                        ("demands attention", attention in states)) if bad]
+                        # A window being let go stays Normal on the list a moment after the
+                        # manager has taken all its states away (openbox at a display scale); a
+                        # new window is caught by the windows the overlays started with.
+                        if wid in managed and state in ("Normal", "Iconic") and states and wrong:
+                            self.listed.setdefault(wid, []).append((now, " and ".join(wrong)))
                     self.watched = now
-                    if (len(self.first) >= self.expected and
-                            all(now - t >= FIRST_SECONDS for t in self.first.values())) or now >= self.limit:
-                        return
-                    time.sleep(0.15)
+                    time.sleep(0.1)
             finally:
                 x.close()
         except Exception as e:  # reported by the check that reads the result
@@ -194,6 +206,33 @@ class FirstShows(threading.Thread):
         return any(state != "Normal" for t, state in self.changes[wid] if first < t <= first + FIRST_SECONDS)
 
 
+def check_watched(s, when, watch, overlays):
+    """Every overlay window the manager was seen to hold is one the program started with, and
+    none of them was ever listed on a task bar or pager or asked for attention."""
+    names = {wid: key for key, wid in overlays.items()}
+    s.check(watch.error is None, "%s: the windows were watched (%s)" % (when, watch.error or "no error"))
+    for wid in sorted(watch.first):
+        label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
+        s.check(wid in names, "%s: %s is one of the windows the overlays started with (WM_STATE seen, "
+                "seconds after start: %s)" % (when, label, watch.sequence(wid)))
+    for wid, looks in sorted(watch.listed.items()):
+        label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
+        # Kwin and mutter mark a window they map beside another program's active one as asking for
+        # attention, which the program takes off as soon as it hears of it: seen at one look at
+        # most each time the window is mapped, and at its first map, while the program is still
+        # starting up, for as long as that takes it.
+        first = watch.first.get(wid, 0.0)
+        listed = [(t, what) for t, what in looks if what != "demands attention"]
+        lasting = [t for t, what in looks if what == "demands attention" and t - first > 1.0 and
+                   any(0 < t - u <= 0.25 for u, w in looks if w == what)]
+        if len(listed) < len(looks):
+            print("      %s: %s asked for attention at %d looks (%s)"
+                  % (when, label, len(looks) - len(listed), ", ".join("%.1f s" % t for t, _ in looks)))
+        s.check(not listed and not lasting, "%s: %s is never listed, nor left asking for attention (%d looks listed, "
+                "%d with attention kept since the look before; the first at %.1f s: %s)"
+                % (when, label, len(listed), len(lasting), looks[0][0], looks[0][1]))
+
+
 def earlier_window(wid, place):
     """Names a window shown once and not found at the end, by the stored place it stood at."""
     for key, (stored, _) in OVERLAYS.items():
@@ -203,9 +242,6 @@ def earlier_window(wid, place):
 
 
 def check_first_shows(s, number, watch, overlays):
-    watch.halt.set()
-    watch.join(5)
-    s.check(watch.error is None, "run %d: the first shows were watched (%s)" % (number, watch.error or "no error"))
     names = {wid: key for key, wid in overlays.items()}
     for key in OVERLAYS:
         wid = overlays.get(key)
@@ -331,7 +367,7 @@ def beside_game(s, number, x, game, main, overlays, showing, away):
 
 def one_run(s, number, game):
     wm = os.environ.get("TARNWICK_WM", "openbox")
-    watch = FirstShows(len(OVERLAYS))
+    watch = FirstShows()
     s.x("wmctrl", "-i", "-a", hex(game))
     s.start()
     watch.start()
@@ -353,7 +389,6 @@ def one_run(s, number, game):
     print("      run %d: at start the active window is %s" % (number, "the main window" if active == main else
           "the game" if active == game else "0x%x" % (active or 0)))
     beside_game(s, number, x, game, main, overlays, showing, away)
-    check_first_shows(s, number, watch, overlays)
 
     for switch in range(3):
         s.x("wmctrl", "-s", "1")
@@ -369,14 +404,16 @@ def one_run(s, number, game):
     left = wait_steady(showing, lambda shown: shown == [])
     s.check(left == [], "run %d: no overlay shows while the main window is minimised (%r)" % (number, left))
     s.x("wmctrl", "-i", "-a", hex(main))
-    # Shown again, the native window can be a new one: Qt makes one anew where the stacking hint
-    # changed while it was shown.
     restored, _ = wait_steady(lambda: (find_overlays(s), server(s, main).shows()),
                               lambda seen: len(seen[0]) == len(OVERLAYS) and seen[1])
-    s.check(sorted(restored) == sorted(OVERLAYS), "run %d: all five overlays back at their places (%s)"
-            % (number, ", ".join(sorted(restored))))
+    s.check(restored == overlays, "run %d: the overlays are back at their places in the windows they started "
+            "with (%s)" % (number, ", ".join("%s 0x%x" % (key, wid) for key, wid in sorted(restored.items()))))
     check_shown(s, "run %d, restored" % number, main, restored)
     s.screenshot("e2e-desktops-%s-run%d-restored" % (wm, number))
+    watch.halt.set()
+    watch.join(5)
+    check_first_shows(s, number, watch, overlays)
+    check_watched(s, "run %d" % number, watch, overlays)
 
     s.close_via_wm(main)
     s.check(s.wait_exit() == 0, "run %d: the program ended cleanly" % number)
@@ -400,4 +437,5 @@ def body(s):
         one_run(s, number, game)
 
 
-run(__doc__, body)
+if __name__ == "__main__":
+    run(__doc__, body)

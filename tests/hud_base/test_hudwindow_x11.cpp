@@ -301,6 +301,8 @@ private slots:
     void shownAgainWhereItStood();
     void switchedInPlace_data();
     void switchedInPlace();
+    void oneNativeWindowForLife_data();
+    void oneNativeWindowForLife();
     void floatsOverAnotherProgram();
 
 private:
@@ -893,11 +895,24 @@ void testHudWindowX11::shownAgainWhereItStood()
     const QPoint onServer = xtest::toDevice(place);
 
     if (moved == MovedOnScreen) {
-        // As a user drags it: the manager moves the frame, by its corner.
-        xtest::wmctrl({"-i", "-r", QString::number(id), "-e",
-                       QString("1,%1,%2,-1,-1").arg(onServer.x()).arg(onServer.y())});
-        if (!xtest::waitFor([&] { return corner() == onServer; }, 3000))
-            QSKIP("this window manager moves no window by its frame's corner on request");
+        // As a user drags it: the manager moves the frame, by its corner. Whether it takes such a
+        // request at all is seen on a window of another program first, which no keeper tends.
+        const auto moveTo = [&](WId window) {
+            xtest::wmctrl({"-i", "-r", QString::number(window), "-e",
+                           QString("1,%1,%2,-1,-1").arg(onServer.x()).arg(onServer.y())});
+        };
+        {
+            otherProgramWindow other;
+            QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(other.window); }));
+            xtest::settle(300);
+            moveTo(other.window);
+            if (!xtest::waitFor([&] { return xtest::serverFrameOrigin(other.window) == onServer; }, 3000))
+                QSKIP("this window manager moves no window by its frame's corner on request");
+        }
+        xtest::settle(300);
+        moveTo(id);
+        QVERIFY2(xtest::waitFor([&] { return corner() == onServer; }, 3000),
+                 qPrintable(QString("the corner stands at %1,%2").arg(corner().x()).arg(corner().y())));
         xtest::settle(300);
         overlay.hide();
     } else {
@@ -943,6 +958,68 @@ void testHudWindowX11::switchedInPlace()
     QVERIFY(
         xtest::waitFor([&] { return hasState(overlay, "_NET_WM_STATE_BELOW") == (stacking == -1); }, 3000));
     QVERIFY(overlayShows(overlay) || stacking == -1);
+}
+
+void testHudWindowX11::oneNativeWindowForLife_data()
+{
+    QTest::addColumn<QList<Step>>("switches");
+    QTest::addColumn<int>("stacking");
+    QTest::newRow("on top, click-through") << QList<Step>{OnTop, ClickThroughOn} << 1;
+    QTest::newRow("on bottom, click-through") << QList<Step>{OnBottom, ClickThroughOn} << -1;
+    QTest::newRow("on top, on bottom") << QList<Step>{OnTop, ClickThroughOn, OnBottom} << -1;
+    QTest::newRow("on bottom, on top") << QList<Step>{OnBottom, OnTop, ClickThroughOn, ClickThroughOff} << 1;
+}
+
+// An overlay keeps the native window of its first show through switches, hides and shows, and the
+// minimise of the main window: the same X window, and the only one of its name the server shows,
+// off the task bar and pager and in the stacking last asked, however many times it comes back.
+void testHudWindowX11::oneNativeWindowForLife()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(QList<Step>, switches);
+    QFETCH(int, stacking);
+
+    overlayProbe overlay;
+    const QString title = QString("one window %1").arg(QTest::currentDataTag());
+    overlay.setWindowTitle(title);
+    QVERIFY(xtest::showAndWait(&overlay));
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    const WId id = xtest::nativeId(&overlay);
+    for (Step step : switches) {
+        apply(overlay, step);
+        xtest::settle(300);
+    }
+    const auto holds = [&](const char *round) {
+        const QString shown = xtest::xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+        const QString wanted = stacking == 1 ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW";
+        const QString opposite = stacking == 1 ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE";
+        QString states;
+        const bool right = xtest::waitFor(
+            [&] {
+                states = xtest::xprop({"-id", QString::number(id), "_NET_WM_STATE"});
+                return states.contains(wanted) && !states.contains(opposite) &&
+                       states.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+                       states.contains("_NET_WM_STATE_SKIP_PAGER") && xtest::serverViewable(id);
+            },
+            3000);
+        QVERIFY2(shown == QString::number(id), qPrintable(QString("%1: shown %2").arg(round, shown)));
+        QVERIFY2(right, qPrintable(QString("%1: %2").arg(round, states)));
+        QCOMPARE(xtest::nativeId(&overlay), id);
+    };
+    holds("switched");
+    for (int round = 0; round < 2; ++round) {
+        overlay.hide();
+        xtest::settle(300);
+        overlay.show();
+        QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(id); }));
+        holds("shown again");
+        overlay.hideForMinimize();
+        xtest::settle(300);
+        overlay.restoreAfterMinimize();
+        QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(id); }));
+        holds("restored");
+    }
+    QCOMPARE(overlay.isOnTop(), stacking == 1);
 }
 
 // Shown while another program's window is active, as beside the game, an overlay is declared a
