@@ -185,16 +185,21 @@ void testFramePaintX11::screenShowsThePaintAfterASwitch()
     if (way == PinButton) {
         xtest::click(pin->mapToGlobal(pin->rect().center()));
     } else if (way == ContextMenu) {
-        // The menu runs a loop of its own under the right click: its entry is clicked from there.
+        // The menu runs a loop of its own under the right click: its entry is clicked from there,
+        // once it is on the screen. A menu that never comes up is closed, not waited for.
         bool picked = false;
-        QTimer::singleShot(400, [&] {
+        xtest::popupCloser closer(8000);
+        QTimer pick;
+        QObject::connect(&pick, &QTimer::timeout, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || menu->actions().isEmpty())
+            if (picked || !menu || menu->actions().isEmpty() || !menu->windowHandle() ||
+                !menu->windowHandle()->isExposed())
                 return;
-            const QRect entry = menu->actionGeometry(menu->actions().first());
             picked = true;
+            const QRect entry = menu->actionGeometry(menu->actions().first());
             xtest::click(menu->mapToGlobal(entry.center()));
         });
+        pick.start(50);
         xtest::click(overlay.mapToGlobal(QPoint(40, overlay.height() / 2)), 3);
         QVERIFY(picked);
     } else {
