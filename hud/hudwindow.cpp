@@ -64,10 +64,8 @@ public:
         still.setSingleShot(true);
         connect(&still, &QTimer::timeout, this, [this] { refresh(); });
         mapped.setSingleShot(true);
-        connect(&mapped, &QTimer::timeout, this, [this] {
-            if (probe)
-                probe->hide();
-        });
+        // Gone between uses, so that no list of the program's windows holds it.
+        connect(&mapped, &QTimer::timeout, this, [this] { probe.reset(); });
     }
 
     // The frame of the shown window has just been switched.
@@ -99,12 +97,10 @@ private:
     {
         if (!window->isVisible())
             return;
-        if (!probe) {
-            probe = std::make_unique<QWindow>();
-            probe->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                            Qt::WindowTransparentForInput);
-            probe->setOpacity(0);
-        }
+        probe = std::make_unique<QWindow>();
+        probe->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                        Qt::WindowTransparentForInput);
+        probe->setOpacity(0);
         // Over the overlay itself, so that nothing else is covered even where opacity is not kept.
         probe->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
         probe->show();
