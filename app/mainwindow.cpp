@@ -14,7 +14,7 @@
 #include "hud/combat/hudcombat.h"
 #include "hud/deco/huddecogrid.h"
 #include "hud/exp/hudexp.h"
-#include "hud/keeper/windowkeeper.h"
+#include "platform/windowkeeper.h"
 #include "hud/map/hudmap.h"
 #include "hud/stats/hudstats.h"
 #include "ui_mainwindow.h"

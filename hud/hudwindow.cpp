@@ -23,7 +23,7 @@
 #include <cmath>
 #include <functional>
 
-#include "hud/keeper/windowkeeper.h"
+#include "platform/windowkeeper.h"
 
 namespace {
 // A borderless icon button of the title bar; it shows a blank face when its icon file is missing.

@@ -1,4 +1,4 @@
-#include "hud/keeper/windowkeeper.h"
+#include "platform/windowkeeper.h"
 
 #include <QWidget>
 #include <QWindow>
