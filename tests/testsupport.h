@@ -6,6 +6,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtGlobal>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // A fresh working folder for one test: the program reads and writes the current folder.
 class workingFolder
@@ -53,5 +59,39 @@ private:
     QString previous;
     QTemporaryDir dir;
 };
+
+// Whether a test can listen for its sounds. The test servers set TARNWICK_SOUND_SERVER and
+// PULSE_SERVER; a test run deliberately without sound has the first empty. Where a server is
+// expected but none answers the test fails, so that a run cannot pass with its sounds untested.
+enum class soundServer { notExpected, answers, missing };
+
+inline soundServer soundServerHere()
+{
+    if (qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+        return soundServer::notExpected;
+    // Only a socket path can be tried from here; any other address is left to the sound checks.
+    const QByteArray address = qgetenv("PULSE_SERVER");
+    if (!address.startsWith("unix:"))
+        return soundServer::answers;
+    const QByteArray path = address.mid(5);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (path.size() >= int(sizeof where.sun_path))
+        return soundServer::missing;
+    std::memcpy(where.sun_path, path.constData(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&where), sizeof where) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected ? soundServer::answers : soundServer::missing;
+}
+
+// For QVERIFY2 beside soundServerHere() != soundServer::missing.
+inline QByteArray soundServerMissing()
+{
+    return "a sound server is expected here (TARNWICK_SOUND_SERVER is set) but none answers at "
+           "PULSE_SERVER=" +
+           qgetenv("PULSE_SERVER");
+}
 
 #endif

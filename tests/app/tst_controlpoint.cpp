@@ -134,7 +134,9 @@ void tst_controlpoint::sounds()
     const MainWindowTestAccess &a = window->a();
     const QList<QPair<QString, QSoundEffect *>> sounds{
         {"warning1", &a.warning1Sound()}, {"warning2", &a.warning2Sound()}, {"wave", &a.waveSound()}};
-    const bool server = !qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER");
+    const soundServer sound = soundServerHere();
+    QVERIFY2(sound != soundServer::missing, soundServerMissing().constData());
+    const bool server = sound == soundServer::answers;
     if (server) {
         for (const auto &sound : sounds)
             QTRY_COMPARE(sound.second->status(), QSoundEffect::Ready);

@@ -979,7 +979,9 @@ void tst_hudClock::alarmVolume()
 
 void tst_hudClock::alarmPlays()
 {
-    if (qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+    const soundServer sound = soundServerHere();
+    QVERIFY2(sound != soundServer::missing, soundServerMissing().constData());
+    if (sound == soundServer::notExpected)
         QSKIP("needs the sound server");
     QVERIFY(QFile::exists(":/clockAlarm.wav"));
 

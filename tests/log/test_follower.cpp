@@ -290,7 +290,9 @@ void testFollower::batches()
     f.start();
     MainWindowTestAccess &w = f.w();
     // Whether the sale sound starts can be seen only through a sound server.
-    const bool hearing = !qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER");
+    const soundServer sound = soundServerHere();
+    QVERIFY2(sound != soundServer::missing, soundServerMissing().constData());
+    const bool hearing = sound == soundServer::answers;
     if (hearing)
         QTRY_COMPARE_WITH_TIMEOUT(w.saleSound().status(), QSoundEffect::Ready, 10000);
     QCOMPARE(w.pendingLines().size(), lines);

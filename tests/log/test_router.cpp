@@ -249,7 +249,9 @@ void testRouter::alerts()
 
 void testRouter::sounds()
 {
-    if (qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+    const soundServer sound = soundServerHere();
+    QVERIFY2(sound != soundServer::missing, soundServerMissing().constData());
+    if (sound == soundServer::notExpected)
         QSKIP("needs the sound server");
 
     MainWindowTestAccess &w = fixture->w();

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include "testsupport.h"
+
 // Reads a RIFF/WAVE file the way a strict player would: the "fmt " and "data" chunks may come
 // in any order after other chunks, and sizes must agree with the file.
 struct wavInfo
@@ -159,7 +161,9 @@ void tst_resources::soundsDiffer()
 
 void tst_resources::soundsLoadInQt()
 {
-    if (qEnvironmentVariableIsEmpty("TARNWICK_SOUND_SERVER"))
+    const soundServer sound = soundServerHere();
+    QVERIFY2(sound != soundServer::missing, soundServerMissing().constData());
+    if (sound == soundServer::notExpected)
         QSKIP("needs the sound server");
     QFETCH(QString, name);
 
