@@ -63,8 +63,9 @@ private:
 // squashed or stretched into its old rectangle over a band of what lay below, until the compositor
 // takes on a window that maps (screenShowsThePaintAfterASwitch). So once the window has been still
 // for a moment after a switch, a window nobody sees (no opacity, no input, one pixel over the
-// overlay) is mapped and taken away again. Only where a compositor runs: without one opacity is
-// not kept, and the server's own picture follows every change.
+// overlay) is mapped and taken away again. Only under mutter (GNOME Shell's compositor too), where
+// it composites: the X server's own picture is right, so the fault shows nowhere the program
+// could read it, and other compositors follow every change.
 class frameSwitchRefresher : public QObject
 {
 public:
@@ -90,7 +91,9 @@ public:
     // The frame of the shown window has just been switched.
     void switched()
     {
-        if (!QX11Info::isPlatformX11() || !QX11Info::isCompositingManagerRunning())
+        static const QString manager = windowKeeper::managerName();
+        if (!QX11Info::isPlatformX11() || !QX11Info::isCompositingManagerRunning() ||
+            (manager != QLatin1String("Mutter") && manager != QLatin1String("GNOME Shell")))
             return;
         sinceSwitch.start();
         still.start(stillMs);

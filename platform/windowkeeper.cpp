@@ -889,6 +889,24 @@ void windowKeeper::whenMinimisedOnShownDesktop(QWidget *window, std::function<vo
         then();
 }
 
+QString windowKeeper::managerName()
+{
+    xcb_ewmh_connection_t *ewmh = ewmhConnection();
+    if (!ewmh)
+        return QString();
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(
+            ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, xcb_window_t(QX11Info::appRootWindow())), &check,
+            nullptr))
+        return QString();
+    xcb_ewmh_get_utf8_strings_reply_t name;
+    if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, check), &name, nullptr))
+        return QString();
+    const QString answer = QString::fromUtf8(name.strings, int(name.strings_len));
+    xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+    return answer;
+}
+
 #else
 
 void windowKeeper::attach(QWidget *, role) {}
@@ -897,6 +915,11 @@ void windowKeeper::whenMinimisedOnShownDesktop(QWidget *window, std::function<vo
 {
     if (window->isMinimized())
         then();
+}
+
+QString windowKeeper::managerName()
+{
+    return QString();
 }
 
 #endif

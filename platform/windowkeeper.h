@@ -2,6 +2,7 @@
 #define WINDOWKEEPER_H
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -48,6 +49,10 @@ public:
     // managers also give every window of a desktop not shown, and set the states that tell the
     // two apart one after another.
     static void whenMinimisedOnShownDesktop(QWidget *window, std::function<void()> then);
+
+    // The name the running window manager gives itself (_NET_WM_NAME of its check window), empty
+    // where none says. For a mend of a fault that only one manager shows, and the X server not.
+    static QString managerName();
 
 protected:
     explicit windowKeeper(QWidget *window);

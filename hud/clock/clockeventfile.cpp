@@ -12,6 +12,20 @@ constexpr qint64 maxEventFileSize = 16 * 1024 * 1024;
 constexpr int maxEventNameLength = 256;
 constexpr int maxEventDescriptionLength = 4096;
 
+// Up to `limit` bytes of the device, in parts: QIODevice::read(limit) would first take the whole
+// limit in memory for every file, however small.
+QByteArray readAtMost(QIODevice *device, qint64 limit)
+{
+    QByteArray bytes;
+    while (bytes.size() < limit) {
+        const QByteArray part = device->read(qMin<qint64>(64 * 1024, limit - bytes.size()));
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
+
 } // namespace
 
 QList<clockEvent> readClockEvents(QIODevice *device)
@@ -20,7 +34,7 @@ QList<clockEvent> readClockEvents(QIODevice *device)
     clockEvent current;
     bool hasDateTime = false;
 
-    QXmlStreamReader xml(device->read(maxEventFileSize));
+    QXmlStreamReader xml(readAtMost(device, maxEventFileSize));
     while (!xml.atEnd()) {
         if (!xml.readNextStartElement())
             continue;
