@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -13,11 +12,8 @@
 #include <QRegExp>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <QX11Info>
-
-#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -58,84 +54,6 @@ private:
     std::function<QSize()> room;
 };
 
-// Mutter's compositor, once a shown window's frame has come or gone in place, stops following the
-// window's size and place: the client put back to its size, or resized by the next switch, shows
-// squashed or stretched into its old rectangle over a band of what lay below, until the compositor
-// takes on a window that maps (screenShowsThePaintAfterASwitch). So once the window has been still
-// for a moment after a switch, a window nobody sees (no opacity, no input, one pixel over the
-// overlay) is mapped and taken away again. Only under mutter (GNOME Shell's compositor too), where
-// it composites: the X server's own picture is right, so the fault shows nowhere the program
-// could read it, and other compositors follow every change.
-class frameSwitchRefresher : public QObject
-{
-public:
-    static constexpr const char *name = "frameSwitchRefresher";
-
-    static frameSwitchRefresher *of(const QWidget *window)
-    {
-        return static_cast<frameSwitchRefresher *>(
-            window->findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
-    }
-
-    explicit frameSwitchRefresher(QWidget *window) : QObject(window), window(window)
-    {
-        setObjectName(name);
-        window->installEventFilter(this);
-        still.setSingleShot(true);
-        connect(&still, &QTimer::timeout, this, [this] { refresh(); });
-        mapped.setSingleShot(true);
-        // Gone between uses, so that no list of the program's windows holds it.
-        connect(&mapped, &QTimer::timeout, this, [this] { probe.reset(); });
-    }
-
-    // The frame of the shown window has just been switched.
-    void switched()
-    {
-        static const QString manager = windowKeeper::managerName();
-        if (!QX11Info::isPlatformX11() || !QX11Info::isCompositingManagerRunning() ||
-            (manager != QLatin1String("Mutter") && manager != QLatin1String("GNOME Shell")))
-            return;
-        sinceSwitch.start();
-        still.start(stillMs);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The manager's framing and the keeper's put-back come as moves and resizes.
-        if (watched == window && sinceSwitch.isValid() && sinceSwitch.elapsed() < watchMs &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-            still.start(stillMs);
-        return false;
-    }
-
-private:
-    static constexpr int stillMs = 150;
-    static constexpr int watchMs = 2000;
-    // Mapped for less than this, mutter may not have taken it on.
-    static constexpr int mappedMs = 100;
-
-    void refresh()
-    {
-        if (!window->isVisible())
-            return;
-        probe = std::make_unique<QWindow>();
-        probe->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                        Qt::WindowTransparentForInput);
-        probe->setOpacity(0);
-        // Over the overlay itself, so that nothing else is covered even where opacity is not kept.
-        probe->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
-        probe->show();
-        mapped.start(mappedMs);
-    }
-
-    QWidget *window;
-    QTimer still;
-    QTimer mapped;
-    QElapsedTimer sinceSwitch;
-    std::unique_ptr<QWindow> probe;
-};
-
 } // namespace
 
 hudWindow::hudWindow(QWidget *parent)
@@ -165,7 +83,6 @@ hudWindow::hudWindow(QWidget *parent)
     connect(pinButton, &QAbstractButton::clicked, this, &hudWindow::pinButtonClicked);
 
     windowKeeper::attach(this, windowKeeper::overlay);
-    new frameSwitchRefresher(this);
 }
 
 hudWindow::~hudWindow()
@@ -242,15 +159,12 @@ bool hudWindow::toggleClickThrough()
 bool hudWindow::setFrameless(bool frameless)
 {
     const bool wasVisible = isVisible();
-    const bool switching = wasVisible && isFrameless() != frameless;
     if (frameless)
         windowKeeper::setFlags(this, windowFlags() | Qt::FramelessWindowHint);
     else
         windowKeeper::setFlags(this, windowFlags() & ~Qt::FramelessWindowHint);
     if (wasVisible)
         show();
-    if (frameSwitchRefresher *refresher = frameSwitchRefresher::of(this); refresher && switching)
-        refresher->switched();
     return frameless;
 }
 

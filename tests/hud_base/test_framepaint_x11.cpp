@@ -130,6 +130,8 @@ private slots:
 
     void screenShowsThePaintAfterASwitch_data();
     void screenShowsThePaintAfterASwitch();
+    void sizeKeptThroughSwitches_data();
+    void sizeKeptThroughSwitches();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -215,6 +217,49 @@ void testFramePaintX11::screenShowsThePaintAfterASwitch()
                                           .arg(serverClient(overlay).height())
                                           .arg(overlay.width())
                                           .arg(overlay.height())));
+}
+
+void testFramePaintX11::sizeKeptThroughSwitches_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("each switch put right first") << 700;
+    QTest::newRow("switches in a row") << 120;
+}
+
+// Frame switches by the pin button, one after another, leave the client the size it had on the
+// server: a manager that shrinks or grows the client by its title bar at each switch is put back
+// from the size the server has, not from what Qt has heard of it yet.
+void testFramePaintX11::sizeKeptThroughSwitches()
+{
+    XTEST_REQUIRE_X11();
+    QFETCH(int, pauseMs);
+
+    stripedOverlay overlay;
+    overlay.setOnTop(true);
+    QVERIFY(xtest::showAndWait(&overlay));
+    xtest::settle(1200);
+    const QSize size = serverClient(overlay).size();
+    auto *pin = overlay.findChild<QPushButton *>("pinButton");
+    QVERIFY(pin);
+    QStringList sizes;
+    int switches = 0;
+    for (int turn = 0; turn < 6; ++turn) {
+        const bool frameless = overlay.isFrameless();
+        xtest::click(pin->mapToGlobal(pin->rect().center()));
+        xtest::settle(pauseMs);
+        switches += overlay.isFrameless() != frameless;
+        const QSize now = serverClient(overlay).size();
+        sizes << QString("%1x%2").arg(now.width()).arg(now.height());
+    }
+    xtest::settle(1500);
+    // A click can miss a button that is still moving with its frame; most do not.
+    QVERIFY2(switches >= 4, qPrintable(QString::number(switches) + " switches"));
+    QVERIFY2(
+        serverClient(overlay).size() == size,
+        qPrintable(
+            QString("%1x%2 before, then %3").arg(size.width()).arg(size.height()).arg(sizes.join(", "))));
+    QCOMPARE(xtest::toDevice(QPoint(overlay.width(), overlay.height())) - xtest::toDevice(QPoint()),
+             QPoint(size.width(), size.height()));
 }
 
 QTEST_MAIN(testFramePaintX11)
