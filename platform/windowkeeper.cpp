@@ -62,9 +62,7 @@ void windowKeeper::makeNative(QWidget *window)
 #ifdef TARNWICK_X11
 
 #include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
@@ -75,8 +73,7 @@ void windowKeeper::makeNative(QWidget *window)
 
 #include <memory>
 #include <optional>
-
-#include <xcb/shape.h>
+#include <utility>
 
 #include "platform/xserver.h"
 
@@ -115,7 +112,7 @@ class keeper : public windowKeeper, public QAbstractNativeEventFilter
 public:
     keeper(QWidget *window, windowKeeper::role kind)
         : windowKeeper(window), widget(window), isOverlay(kind == windowKeeper::overlay),
-          ewmh(xserver::ewmh()), shapeEvents(xserver::shapeEventBase())
+          ewmh(xserver::ewmh()), staysOnTop(xserver::atom("_NET_WM_STATE_STAYS_ON_TOP"))
     {
         widget->installEventFilter(this);
         // Shown with no user time of its own, so no manager hands it the focus the game has.
@@ -139,61 +136,57 @@ public:
         if (eventType != "xcb_generic_event_t" || !window || !window->handle() || !widget->isVisible())
             return false;
         static const xcb_atom_t wmState = xserver::atom("WM_STATE");
-        const auto id = xcb_window_t(window->winId());
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        const uint8_t kind = event->response_type & 0x7f;
-        switch (kind) {
+        switch (event->response_type & 0x7f) {
         case XCB_MAP_NOTIFY:
         case XCB_UNMAP_NOTIFY:
         case XCB_CONFIGURE_NOTIFY:
             // The three name the window in the same place.
-            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != id)
+            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != id())
                 return false;
             break;
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (reparent->window != id)
+            if (reparent->window != id())
                 return false;
             handedToRoot = reparent->parent == xcb_window_t(QX11Info::appRootWindow());
             if (!handedToRoot && !asked)
                 asked = record{};
             // Metacity maps the frame before Qt hears of it: a click-through window's frame is seen
             // to at once, not at the look (clicksThroughAsSoonAsFramed).
-            keepFramesThrough(id);
+            keepFramesThrough();
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (whenMinimised && ((property->window == id &&
+            if (whenMinimised && ((property->window == id() &&
                                    (property->atom == wmState || property->atom == ewmh->_NET_WM_STATE)) ||
                                   property->atom == ewmh->_NET_CURRENT_DESKTOP))
                 answerMinimiseSoon();
-            if (property->window != id)
+            if (property->window != id())
                 return false;
             const bool written = property->state == XCB_PROPERTY_NEW_VALUE;
             if (isOverlay && written && property->atom == ewmh->_NET_WM_WINDOW_TYPE)
-                dropBorderlessType(id);
+                dropBorderlessType();
             // The attention mark is taken off as soon as the manager sets it, not at the look: a task
             // bar shows the window meanwhile (kwin, at the first map beside another program's window:
             // the desktop runs and the minimise pair).
             if (isOverlay && written && property->atom == ewmh->_NET_WM_STATE)
-                dropAttention(id, xserver::states(id));
+                dropAttention(xserver::states(id()));
             if (property->atom != wmState && property->atom != ewmh->_NET_WM_STATE &&
                 property->atom != ewmh->_NET_FRAME_EXTENTS)
                 return false;
             break;
         }
-        default: {
+        default:
             // Metacity sets a frame's input shape anew after it has mapped it
             // (clicksThroughAsSoonAsFramed).
-            const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
-            if (shapeEvents && kind == shapeEvents + XCB_SHAPE_NOTIFY &&
-                shape->shape_kind == XCB_SHAPE_SK_INPUT && shapedFrames.contains(shape->affected_window))
-                keepFramesThrough(id);
+            if (shapedFrames.contains(xserver::inputShaped(event)))
+                keepFramesThrough();
             return false;
         }
-        }
-        heard();
+        quiet.start();
+        settle.start(settleMs);
         return false;
     }
 
@@ -212,19 +205,17 @@ public:
             changeNative(widget, flags, stackingHints);
             return;
         }
-        const auto id = xcb_window_t(widget->windowHandle()->winId());
         if ((widget->windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint)) {
-            const xserver::window shown = xserver::ask(id);
-            if (shown.viewable)
-                asked = record{asked && asked->corner ? asked->corner : shown.frameCorner(),
-                               asked && asked->size.isValid() ? asked->size : shown.size,
-                               true,
-                               {}};
+            const xserver::window shown = xserver::ask(id());
+            // A switch made before the last one was put right keeps the record of the first.
+            if (shown.viewable && !(asked && asked->frameSwitch))
+                asked = record{
+                    asked && asked->corner ? asked->corner : shown.frameCorner(), shown.size, true, {}};
         }
         // Qt asks a mapped window's stacking anew from its own flags at every change, which have
         // none: the stacking asked follows.
         changeNative(widget, flags, stackingHints);
-        askStacking(id);
+        askStacking();
         if (!asked)
             asked = record{};
         begin(settleMs);
@@ -248,11 +239,10 @@ protected:
             }
         } else if (event->type() == QEvent::Show && window) {
             // The native window exists by the time the widget is told it shows, unmapped.
-            const auto id = xcb_window_t(window->winId());
-            declare(window, id);
+            declare(window);
             if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
-                xserver::dropProperty(id, ewmh->_NET_FRAME_EXTENTS);
-            keepFramesThrough(id);
+                xserver::dropProperty(id(), ewmh->_NET_FRAME_EXTENTS);
+            keepFramesThrough();
             if (!remapping)
                 remaps = 0;
             // Placed by the program, the window's place is its frame's corner, as move() and the
@@ -292,11 +282,7 @@ private:
         std::optional<QPoint> lastCorner;
     };
 
-    void heard()
-    {
-        quiet.start();
-        settle.start(settleMs);
-    }
+    xcb_window_t id() const { return xcb_window_t(widget->winId()); }
 
     void begin(int ms)
     {
@@ -316,14 +302,11 @@ private:
 
     void answerMinimise()
     {
+        const QWindow *window = widget->windowHandle();
         if (!widget->isMinimized())
             whenMinimised = nullptr;
-        const QWindow *window = widget->windowHandle();
-        if (!whenMinimised || (window && !xserver::hiddenOnShownDesktop(xcb_window_t(window->winId()))))
-            return;
-        const std::function<void()> then = std::move(whenMinimised);
-        whenMinimised = nullptr;
-        then();
+        else if (whenMinimised && (!window || xserver::hiddenOnShownDesktop(xcb_window_t(window->winId()))))
+            std::exchange(whenMinimised, nullptr)();
     }
 
     // Kwin hides the utility windows of a program that is not active, the type Qt gives a tool
@@ -333,25 +316,18 @@ private:
     // with a withdrawal, so they are said at every show, with the stacking asked, which Qt's own
     // states at the map leave as it is (floatsOverAnotherProgram, oneNativeWindowForLife, and the
     // desktop runs beside a game).
-    void declare(QWindow *window, xcb_window_t id)
+    void declare(QWindow *window)
     {
         if (window->isExposed())
             return;
         if (isOverlay) {
             QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
-            dropBorderlessType(id);
+            dropBorderlessType();
         }
-        const stacking wanted = stackingAsked();
-        QVector<xcb_atom_t> added{wanted.add[0], wanted.add[1]};
+        QVector<xcb_atom_t> added{stackingAsked().add[0], stackingAsked().add[1]};
         if (isOverlay)
             added << ewmh->_NET_WM_STATE_SKIP_TASKBAR << ewmh->_NET_WM_STATE_SKIP_PAGER;
-        xserver::setStates(id, {ewmh->_NET_WM_STATE_ABOVE, ewmh->_NET_WM_STATE_BELOW, staysOnTop()}, added);
-    }
-
-    static xcb_atom_t staysOnTop()
-    {
-        static const xcb_atom_t atom = xserver::atom("_NET_WM_STATE_STAYS_ON_TOP");
-        return atom;
+        xserver::setStates(id(), {ewmh->_NET_WM_STATE_ABOVE, ewmh->_NET_WM_STATE_BELOW, staysOnTop}, added);
     }
 
     // The states the window's stacking flags stand for, as Qt names them, and the ones taken off.
@@ -365,20 +341,20 @@ private:
         const Qt::WindowFlags flags = widget->windowFlags();
         const xcb_atom_t above = ewmh->_NET_WM_STATE_ABOVE, below = ewmh->_NET_WM_STATE_BELOW;
         if (flags.testFlag(Qt::WindowStaysOnTopHint))
-            return {{above, staysOnTop()}, {below, XCB_ATOM_NONE}};
+            return {{above, staysOnTop}, {below, XCB_ATOM_NONE}};
         if (flags.testFlag(Qt::WindowStaysOnBottomHint))
-            return {{below, XCB_ATOM_NONE}, {above, staysOnTop()}};
+            return {{below, XCB_ATOM_NONE}, {above, staysOnTop}};
         return {{XCB_ATOM_NONE, XCB_ATOM_NONE}, {above, below}};
     }
 
     // Of a window the manager holds, as a message: the opposite state taken off first, since
     // xfwm4 refuses to put a window above while it is below (switchedInPlace).
-    void askStacking(xcb_window_t id)
+    void askStacking()
     {
         const stacking wanted = stackingAsked();
-        xserver::requestStates(id, XCB_EWMH_WM_STATE_REMOVE, wanted.remove[0], wanted.remove[1]);
+        xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, wanted.remove[0], wanted.remove[1]);
         if (wanted.add[0] != XCB_ATOM_NONE)
-            xserver::requestStates(id, XCB_EWMH_WM_STATE_ADD, wanted.add[0], wanted.add[1]);
+            xserver::requestStates(id(), XCB_EWMH_WM_STATE_ADD, wanted.add[0], wanted.add[1]);
     }
 
     // Qt adds KDE's borderless type to a frameless window's types, and kwin, reading it when it
@@ -386,11 +362,11 @@ private:
     // Motif hints say later: an overlay framed in place would stay bare. The Motif hints alone
     // say frameless, to every manager; the type is taken out each time Qt writes it
     // (switchedInPlace and framelessOffAndOn under kwin).
-    static void dropBorderlessType(xcb_window_t id)
+    void dropBorderlessType()
     {
         static const xcb_atom_t types = xserver::atom("_NET_WM_WINDOW_TYPE");
         static const xcb_atom_t borderless = xserver::atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE");
-        xserver::dropFromList(id, types, borderless);
+        xserver::dropFromList(id(), types, borderless);
     }
 
     // Once the server is quiet: what it shows against what the program asked for.
@@ -402,8 +378,7 @@ private:
         probe.reset();
         if (!window || !window->handle() || !widget->isVisible())
             return;
-        const auto id = xcb_window_t(window->winId());
-        const xserver::window shown = xserver::ask(id);
+        const xserver::window shown = xserver::ask(id());
         if (!shown.known)
             return;
         if (!shown.viewable) {
@@ -425,15 +400,15 @@ private:
         // would go on counting the window's place through, at once and when it maps the window
         // again without a frame (placeKeptThroughChanges, switchedInPlace, framelessOffAndOn).
         if (shown.atRoot && !shown.extents.isNull() && looks++ < maxLooks) {
-            xserver::dropProperty(id, ewmh->_NET_FRAME_EXTENTS);
+            xserver::dropProperty(id(), ewmh->_NET_FRAME_EXTENTS);
             return settle.start(settleMs);
         }
-        if (reconcile(window, id, shown))
+        if (reconcile(window, shown))
             return;
         if (!shown.atRoot || widget->windowFlags().testFlag(Qt::FramelessWindowHint))
             cornerAtHide = shown.frameCorner();
-        keepStates(id, shown);
-        keepFramesThrough(id);
+        keepStates(shown);
+        keepFramesThrough();
         if (refreshDue)
             refreshCompositor();
     }
@@ -459,14 +434,15 @@ private:
     // manager and no rounding happens. Only after a show, a switch or a new frame: openbox animates
     // a restore by moving the frame through places the window never stands at
     // (placeAgreesWithServer, overlaysFollowARealMinimise).
-    bool reconcile(QWindow *window, xcb_window_t id, const xserver::window &shown)
+    bool reconcile(QWindow *window, const xserver::window &shown)
     {
         if (!asked)
             return false;
         if (asked->corner) {
-            const bool frameless = widget->windowFlags().testFlag(Qt::FramelessWindowHint);
-            const bool framing = asked->frameSwitch && shown.margins.isNull() != frameless;
-            if ((framing || !xserver::framePlaced(id)) && looks++ < maxLooks) {
+            const bool framing =
+                asked->frameSwitch &&
+                shown.margins.isNull() != widget->windowFlags().testFlag(Qt::FramelessWindowHint);
+            if ((framing || !xserver::framePlaced(id())) && looks++ < maxLooks) {
                 settle.start(settleMs);
                 return true;
             }
@@ -482,7 +458,7 @@ private:
                                xserver::fromServer(window, *asked->corner), widget->frameGeometry().size())));
             if ((corner != asked->corner || resized) && cornerMoved && allowed &&
                 requests.place++ < maxRequests) {
-                xserver::moveResize(id, *asked->corner + shown.margins, resized ? asked->size : QSize());
+                xserver::moveResize(id(), *asked->corner + shown.margins, resized ? asked->size : QSize());
                 settle.start(settleMs);
                 return true;
             }
@@ -491,15 +467,14 @@ private:
             QCoreApplication::sendEvent(window, &moved);
             asked->corner.reset();
         }
-        const qreal ratio = window->devicePixelRatio();
-        const QPoint expected = xserver::toServer(window, widget->geometry().topLeft());
-        if ((qAbs(expected.x() - shown.origin.x()) >= ratio + 0.5 ||
-             qAbs(expected.y() - shown.origin.y()) >= ratio + 0.5) &&
+        // Qt's pixel is this many of the server's: a place that far off is Qt's rounding.
+        const QPoint off = xserver::toServer(window, widget->geometry().topLeft()) - shown.origin;
+        if (qMax(qAbs(off.x()), qAbs(off.y())) >= window->devicePixelRatio() + 0.5 &&
             requests.correction++ < maxRequests) {
-            xserver::reportPlace(id, QRect(shown.origin, shown.size));
+            xserver::reportPlace(id(), QRect(shown.origin, shown.size));
             return false;
         }
-        refreshDue = refreshDue || asked->frameSwitch;
+        refreshDue = refreshDue || (asked->frameSwitch && mutterComposites());
         asked.reset();
         return false;
     }
@@ -509,28 +484,27 @@ private:
     // states dropped by a late withdrawal (openbox and mutter at a display scale); the attention
     // mark kwin, mutter, metacity and marco put on a window mapped while another program has the
     // focus (lostStackingAskedForAgain, windowLetGoByTheManager, floatsOverAnotherProgram).
-    void keepStates(xcb_window_t id, const xserver::window &shown)
+    void keepStates(const xserver::window &shown)
     {
         const auto holds = [&](xcb_atom_t state) { return shown.states.contains(state); };
         const stacking wanted = stackingAsked();
         if (askAgain(requests.stacking,
                      wanted.add[0] != XCB_ATOM_NONE && (!holds(wanted.add[0]) || holds(wanted.remove[0]))))
-            askStacking(id);
+            askStacking();
         if (!isOverlay)
             return;
         const xcb_atom_t taskbar = ewmh->_NET_WM_STATE_SKIP_TASKBAR, pager = ewmh->_NET_WM_STATE_SKIP_PAGER;
         if (askAgain(requests.lists, !holds(taskbar) || !holds(pager)))
-            xserver::requestStates(id, XCB_EWMH_WM_STATE_ADD, taskbar, pager);
-        if (!holds(ewmh->_NET_WM_STATE_DEMANDS_ATTENTION))
-            requests.attention = 0;
-        dropAttention(id, shown.states);
+            xserver::requestStates(id(), XCB_EWMH_WM_STATE_ADD, taskbar, pager);
+        if (askAgain(requests.attention, holds(ewmh->_NET_WM_STATE_DEMANDS_ATTENTION)))
+            xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION);
     }
 
-    void dropAttention(xcb_window_t id, const QVector<xcb_atom_t> &states)
+    void dropAttention(const QVector<xcb_atom_t> &states)
     {
         const xcb_atom_t attention = ewmh->_NET_WM_STATE_DEMANDS_ATTENTION;
         if (states.contains(attention) && requests.attention++ < maxRequests)
-            xserver::requestStates(id, XCB_EWMH_WM_STATE_REMOVE, attention);
+            xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, attention);
     }
 
     // Click-through is an empty input shape on the client, which Qt gives it. Some managers copy
@@ -538,19 +512,11 @@ private:
     // a frame taking input around a click-through client is given the empty shape, and its own
     // back once the window takes input again (clicksAfterFlagChanges, clicksThroughAsSoonAsFramed,
     // virtualRootKeepsItsInput).
-    void keepFramesThrough(xcb_window_t id)
+    void keepFramesThrough()
     {
         const bool through = widget->windowFlags().testFlag(Qt::WindowTransparentForInput);
-        if (!through && shapedFrames.isEmpty())
-            return;
-        for (xcb_window_t frame : xserver::frames(id)) {
-            if (through && xserver::takesInput(frame)) {
-                xserver::setInputShape(frame, true);
-                shapedFrames.insert(frame);
-            } else if (!through && shapedFrames.remove(frame)) {
-                xserver::setInputShape(frame, false);
-            }
-        }
+        if (through || !shapedFrames.isEmpty())
+            xserver::keepFramesInput(id(), !through, shapedFrames);
     }
 
     // A window withdrawn for good while the program has it shown is shown again, through Qt, which
@@ -575,14 +541,15 @@ private:
     // over the window itself) is mapped and taken away again. Only under mutter (GNOME Shell's
     // compositor too), where it composites: the X server's own picture is right, so the fault shows
     // nowhere the program could read it, and other compositors follow every change.
-    void refreshCompositor()
+    static bool mutterComposites()
     {
         static const QString manager = xserver::managerName();
-        if (!QX11Info::isCompositingManagerRunning() ||
-            (manager != QLatin1String("Mutter") && manager != QLatin1String("GNOME Shell"))) {
-            refreshDue = false;
-            return;
-        }
+        return QX11Info::isCompositingManagerRunning() &&
+               (manager == QLatin1String("Mutter") || manager == QLatin1String("GNOME Shell"));
+    }
+
+    void refreshCompositor()
+    {
         if (quiet.elapsed() < compositorStillMs)
             return settle.start(int(compositorStillMs - quiet.elapsed()));
         refreshDue = false;
@@ -599,7 +566,7 @@ private:
     QWidget *widget;
     const bool isOverlay;
     xcb_ewmh_connection_t *const ewmh;
-    const uint8_t shapeEvents;
+    const xcb_atom_t staysOnTop;
     QTimer settle;
     // Since the server last said anything of the window.
     QElapsedTimer quiet;
@@ -608,8 +575,7 @@ private:
     {
         int place = 0, correction = 0, stacking = 0, lists = 0, attention = 0;
     } requests;
-    int looks = 0;
-    int remaps = 0;
+    int looks = 0, remaps = 0;
     bool remapping = false;
     // The manager gave the window back to the root since the window was last seen shown.
     bool handedToRoot = false;

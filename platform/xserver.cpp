@@ -144,6 +144,8 @@ bool framePlaced(xcb_window_t id)
     return placed;
 }
 
+namespace {
+
 bool takesInput(xcb_window_t id)
 {
     auto *shape = xcb_shape_get_rectangles_reply(
@@ -153,6 +155,7 @@ bool takesInput(xcb_window_t id)
     return takes;
 }
 
+// Told of the frame's shape while it has none, to give it none again after the manager's own.
 void setInputShape(xcb_window_t id, bool none)
 {
     if (none)
@@ -160,15 +163,35 @@ void setInputShape(xcb_window_t id, bool none)
                              id, 0, 0, 0, nullptr);
     else
         xcb_shape_mask(connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_PIXMAP_NONE);
-    // Told of the frame's shape while it has none, to give it none again after the manager's own.
     xcb_shape_select_input(connection(), id, none);
+}
+
+} // namespace
+
+void keepFramesInput(xcb_window_t id, bool input, QSet<xcb_window_t> &shaped)
+{
+    for (xcb_window_t frame : frames(id)) {
+        if (!input && takesInput(frame)) {
+            setInputShape(frame, true);
+            shaped.insert(frame);
+        } else if (input && shaped.remove(frame)) {
+            setInputShape(frame, false);
+        }
+    }
     xcb_flush(connection());
 }
 
-uint8_t shapeEventBase()
+xcb_window_t inputShaped(const xcb_generic_event_t *event)
 {
-    const auto *shape = xcb_get_extension_data(connection(), &xcb_shape_id);
-    return shape && shape->present ? shape->first_event : 0;
+    static const uint8_t base = [] {
+        const auto *shape = xcb_get_extension_data(connection(), &xcb_shape_id);
+        return shape && shape->present ? shape->first_event : 0;
+    }();
+    const auto *shape = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
+    return base && (event->response_type & 0x7f) == base + XCB_SHAPE_NOTIFY &&
+                   shape->shape_kind == XCB_SHAPE_SK_INPUT
+               ? shape->affected_window
+               : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 QPoint toServer(const QWindow *window, QPoint point)

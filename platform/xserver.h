@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -49,11 +50,11 @@ QVector<xcb_atom_t> states(xcb_window_t id);
 QVector<xcb_window_t> frames(xcb_window_t id);
 bool framePlaced(xcb_window_t id);
 
-// Pointer input: whether a window takes it anywhere, and none or its own shape again.
-bool takesInput(xcb_window_t id);
-void setInputShape(xcb_window_t id, bool none);
-// The first event number of the shape extension, 0 without it.
-uint8_t shapeEventBase();
+// The frames around a window given no pointer input where they take some, while the window takes
+// none; their own input shape back once it does. `shaped` holds the frames given none.
+void keepFramesInput(xcb_window_t id, bool input, QSet<xcb_window_t> &shaped);
+// The window whose input shape an event says changed, or none.
+xcb_window_t inputShaped(const xcb_generic_event_t *event);
 
 // Qt's pixels and the server's: Qt keeps a screen's corner the same in both, and scales from there.
 QPoint toServer(const QWindow *window, QPoint point);
