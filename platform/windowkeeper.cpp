@@ -121,13 +121,8 @@ public:
         settle.setSingleShot(true);
         connect(&settle, &QTimer::timeout, this, [this] { look(); });
         xserver::hearRoot();
+        // Taken off the application again as the filter is destroyed.
         QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-
-    ~keeper() override
-    {
-        if (QCoreApplication *application = QCoreApplication::instance())
-            application->removeNativeEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
