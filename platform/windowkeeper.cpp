@@ -202,8 +202,8 @@ public:
         }
         if ((widget->windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint)) {
             const xserver::window shown = xserver::ask(id());
-            // A switch made before the last one was put right keeps the record of the first.
-            if (shown.viewable && !(asked && asked->frameSwitch))
+            // A switch made before the last one was put back keeps the record of the first.
+            if (shown.viewable && !(asked && asked->frameSwitch && asked->corner))
                 asked = record{
                     asked && asked->corner ? asked->corner : shown.frameCorner(), shown.size, true, {}};
         }
