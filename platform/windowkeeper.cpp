@@ -1,4 +1,5 @@
 #include "platform/windowkeeper.h"
+#include "platform/attentionwatch.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -370,9 +371,6 @@ public:
             if (isOverlay && property->atom == ewmh->_NET_WM_WINDOW_TYPE &&
                 property->state == XCB_PROPERTY_NEW_VALUE)
                 dropBorderlessType(ewmh->connection, id);
-            if (isOverlay && property->atom == ewmh->_NET_WM_STATE &&
-                property->state == XCB_PROPERTY_NEW_VALUE)
-                dropAttention(ewmh, id);
             if (property->atom != wmState && property->atom != ewmh->_NET_WM_STATE &&
                 property->atom != ewmh->_NET_FRAME_EXTENTS)
                 return false;
@@ -525,8 +523,10 @@ private:
         if (isOverlay)
             QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
         const auto id = xcb_window_t(window->winId());
-        if (isOverlay)
+        if (isOverlay) {
             dropBorderlessType(ewmh->connection, id);
+            attentionWatch::watch(id);
+        }
         const stacking wanted = stackingAsked(ewmh);
         QVector<xcb_atom_t> atoms = askServer(ewmh, id).states;
         for (xcb_atom_t state : {ewmh->_NET_WM_STATE_ABOVE, ewmh->_NET_WM_STATE_BELOW, staysOnTop(ewmh)})
@@ -772,23 +772,6 @@ private:
                  ewmh->_NET_WM_STATE_DEMANDS_ATTENTION, XCB_ATOM_NONE);
         }
         xcb_flush(ewmh->connection);
-    }
-
-    // The attention mark is taken off as soon as the manager sets it, not at the look: a task bar
-    // shows the window meanwhile (kwin, at the first map beside another program's window: the
-    // desktop runs and the minimise pair).
-    void dropAttention(xcb_ewmh_connection_t *ewmh, xcb_window_t id)
-    {
-        xcb_ewmh_get_atoms_reply_t states;
-        if (!xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &states, nullptr))
-            return;
-        if (listHolds(states, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION) && requests.attention++ < maxRequests) {
-            xcb_ewmh_request_change_wm_state(ewmh, QX11Info::appScreen(), id, XCB_EWMH_WM_STATE_REMOVE,
-                                             ewmh->_NET_WM_STATE_DEMANDS_ATTENTION, XCB_ATOM_NONE,
-                                             XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-            xcb_flush(ewmh->connection);
-        }
-        xcb_ewmh_get_atoms_reply_wipe(&states);
     }
 
     static void emptyInputShape(xcb_connection_t *connection, xcb_window_t window)
