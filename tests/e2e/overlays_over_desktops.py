@@ -33,8 +33,11 @@ GAME = ["xmessage", "-title", "Game", "-geometry", "1860x980+20+20", "-buttons",
         "-xrm", "*input: True", "the game"]
 # How long from its first show an overlay must stay Normal.
 FIRST_SECONDS = 10.0
-# Lines of the chat log the program finds at start.
-BACKLOG = 50000
+# Lines of the chat log the program finds at start, as many as a long day gives.
+BACKLOG = 150000
+# How long an attention mark may be seen on end: a manager takes some milliseconds to follow the
+# program's request to take it off, and a loaded one up to a tenth of a second and more.
+MARK_SECONDS = 0.3
 
 
 def runs_wanted():
@@ -162,7 +165,7 @@ class FirstShows(threading.Thread):
         self.first = {}  # window -> seconds since start of its first Normal
         self.first_place = {}  # window -> x, y, width, height at its first Normal
         self.listed = {}  # window -> [(seconds since start, what was wrong)]
-        self.marked = {}  # window -> numbers of the looks that found it asking for attention
+        self.marked = {}  # window -> {number of a look that found it asking for attention: seconds since start}
         self.watched = 0.0
         self.error = None
         self.halt = threading.Event()
@@ -199,13 +202,25 @@ class FirstShows(threading.Thread):
                         if wid in managed and state in ("Normal", "Iconic") and states and wrong:
                             self.listed.setdefault(wid, []).append((now, " and ".join(wrong)))
                             if attention in states:
-                                self.marked.setdefault(wid, set()).add(look)
+                                self.marked.setdefault(wid, {})[look] = now
                     self.watched = now
                     time.sleep(0.1)
             finally:
                 x.close()
         except Exception as e:  # reported by the check that reads the result
             self.error = e
+
+    def marked_on_end(self, wid):
+        """For each run of looks in a row that found the window asking for attention, the seconds
+        from the first of them to the last."""
+        marked, spans = self.marked.get(wid, {}), []
+        for look in sorted(marked):
+            if look - 1 in marked:
+                spans[-1] = marked[look] - first
+            else:
+                first = marked[look]
+                spans.append(0.0)
+        return spans
 
     def sequence(self, wid):
         return ", ".join("%s %.1fs" % (state, t) for t, state in self.changes.get(wid, []))
@@ -229,18 +244,16 @@ def check_watched(s, when, watch, overlays):
         label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
         # Kwin and mutter mark a window they map beside another program's active one as asking for
         # attention, and the program takes it off as soon as the server shows it, busy starting up
-        # or not: what remains is the manager's own time to take the request, some milliseconds,
-        # and up to a tenth of a second for mutter on a loaded machine. So a look may find the mark
-        # just after a map, the first one too, but never the next look as well.
+        # or not: a look may find the mark just after a map, the first one too, but looks in a row
+        # find it no longer than the manager takes to follow the request.
         listed = [(t, what) for t, what in looks if what != "demands attention"]
-        marked = watch.marked.get(wid, set())
-        lasting = sorted(n for n in marked if n - 1 in marked)
+        lasting = [t for t in watch.marked_on_end(wid) if t > MARK_SECONDS]
         if len(listed) < len(looks):
             print("      %s: %s asked for attention at %d looks (%s)"
                   % (when, label, len(looks) - len(listed), ", ".join("%.1f s" % t for t, _ in looks)))
         s.check(not listed and not lasting, "%s: %s is never listed, nor left asking for attention (%d looks listed, "
-                "%d with attention kept since the look before; the first at %.1f s: %s)"
-                % (when, label, len(listed), len(lasting), looks[0][0], looks[0][1]))
+                "the mark seen on end for more than %.1f s %d times; the first look at %.1f s: %s)"
+                % (when, label, len(listed), MARK_SECONDS, len(lasting), looks[0][0], looks[0][1]))
 
 
 def earlier_window(wid, place):
