@@ -7,7 +7,7 @@ From its first show each overlay stays Normal for ten seconds on end. With the g
 3 s and 10 s on, after a real click into it and back from a desktop switch, every overlay is
 shown above the game, off the task bar and pager and asks for no attention, and the click leaves
 the game active. A real minimise of the main window hides the overlays and a restore brings them
-back in the windows they started with; watched from its creation, no overlay window is ever listed
+back in the windows they started with; watched from the moment the manager holds it, no overlay window is ever listed
 on a task bar or pager or left asking for attention. At close every stored place is unchanged. With --runs N the program is started N times on
 the file it wrote itself."""
 import os
@@ -155,8 +155,9 @@ class FirstShows(threading.Thread):
     """Reads the WM_STATE and _NET_WM_STATE of every overlay window every 100 ms from the program's
     start on, until halted, each from the moment the manager holds it (on its client list): the
     windows seen, when each was first Normal, and every look at which a window the manager holds
-    (Normal or Iconic) was not off the task bar and pager or asked for attention. A manager that hides a tool window it has just shown, and shows it again a moment
-    later, is seen only this way: a look now and then finds it shown both times."""
+    (Normal or Iconic) was not off the task bar and pager or asked for attention. A manager that
+    hides a tool window it has just shown, and shows it again a moment later, is seen only this
+    way: a look now and then finds it shown both times."""
 
     def __init__(self, limit=300.0):
         super().__init__(daemon=True)
