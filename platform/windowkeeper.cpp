@@ -1,4 +1,5 @@
 #include "platform/windowkeeper.h"
+#include "platform/attentionwatch.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -160,14 +161,9 @@ public:
                 answerMinimiseSoon();
             if (property->window != id())
                 return false;
-            const bool written = property->state == XCB_PROPERTY_NEW_VALUE;
-            if (isOverlay && written && property->atom == ewmh->_NET_WM_WINDOW_TYPE)
+            if (isOverlay && property->state == XCB_PROPERTY_NEW_VALUE &&
+                property->atom == ewmh->_NET_WM_WINDOW_TYPE)
                 dropBorderlessType();
-            // The attention mark is taken off as soon as the manager sets it, not at the look: a task
-            // bar shows the window meanwhile (kwin, at the first map beside another program's window:
-            // the desktop runs and the minimise pair).
-            if (isOverlay && written && property->atom == ewmh->_NET_WM_STATE)
-                dropAttention(xserver::states(id()));
             if (property->atom != wmState && property->atom != ewmh->_NET_WM_STATE &&
                 property->atom != ewmh->_NET_FRAME_EXTENTS)
                 return false;
@@ -318,6 +314,7 @@ private:
         if (isOverlay) {
             QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
             dropBorderlessType();
+            attentionWatch::watch(id());
         }
         QVector<xcb_atom_t> added{stackingAsked().add[0], stackingAsked().add[1]};
         if (isOverlay)
@@ -476,9 +473,9 @@ private:
 
     // The states asked of the manager that the server shows it lost or added: stacking dropped as a
     // frame is taken off, by a manager that takes a window on anew (fluxbox); an overlay's skip
-    // states dropped by a late withdrawal (openbox and mutter at a display scale); the attention
-    // mark kwin, mutter, metacity and marco put on a window mapped while another program has the
-    // focus (lostStackingAskedForAgain, windowLetGoByTheManager, floatsOverAnotherProgram).
+    // states dropped by a late withdrawal (openbox and mutter at a display scale)
+    // (lostStackingAskedForAgain, windowLetGoByTheManager, floatsOverAnotherProgram). The attention
+    // mark a manager puts on an overlay is attentionWatch's.
     void keepStates(const xserver::window &shown)
     {
         const auto holds = [&](xcb_atom_t state) { return shown.states.contains(state); };
@@ -491,15 +488,6 @@ private:
         const xcb_atom_t taskbar = ewmh->_NET_WM_STATE_SKIP_TASKBAR, pager = ewmh->_NET_WM_STATE_SKIP_PAGER;
         if (askAgain(requests.lists, !holds(taskbar) || !holds(pager)))
             xserver::requestStates(id(), XCB_EWMH_WM_STATE_ADD, taskbar, pager);
-        if (askAgain(requests.attention, holds(ewmh->_NET_WM_STATE_DEMANDS_ATTENTION)))
-            xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION);
-    }
-
-    void dropAttention(const QVector<xcb_atom_t> &states)
-    {
-        const xcb_atom_t attention = ewmh->_NET_WM_STATE_DEMANDS_ATTENTION;
-        if (states.contains(attention) && requests.attention++ < maxRequests)
-            xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, attention);
     }
 
     // Click-through is an empty input shape on the client, which Qt gives it. Some managers copy
@@ -568,7 +556,7 @@ private:
     std::optional<record> asked;
     struct
     {
-        int place = 0, correction = 0, stacking = 0, lists = 0, attention = 0;
+        int place = 0, correction = 0, stacking = 0, lists = 0;
     } requests;
     int looks = 0, remaps = 0;
     bool remapping = false;

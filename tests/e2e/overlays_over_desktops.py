@@ -7,7 +7,7 @@ From its first show each overlay stays Normal for ten seconds on end. With the g
 3 s and 10 s on, after a real click into it and back from a desktop switch, every overlay is
 shown above the game, off the task bar and pager and asks for no attention, and the click leaves
 the game active. A real minimise of the main window hides the overlays and a restore brings them
-back in the windows they started with; watched from its creation, no overlay window is ever listed
+back in the windows they started with; watched from the moment the manager holds it, no overlay window is ever listed
 on a task bar or pager or left asking for attention. At close every stored place is unchanged. With --runs N the program is started N times on
 the file it wrote itself."""
 import os
@@ -33,6 +33,14 @@ GAME = ["xmessage", "-title", "Game", "-geometry", "1860x980+20+20", "-buttons",
         "-xrm", "*input: True", "the game"]
 # How long from its first show an overlay must stay Normal.
 FIRST_SECONDS = 10.0
+# Lines of the chat log the program finds at start, as many as a long day gives.
+BACKLOG = 150000
+# How long an attention mark may be seen on end: a manager takes some milliseconds to follow the
+# program's request to take it off, and a loaded one a tenth of a second and more, longer still
+# with two desktop runs side by side on two cores. A program that answered the mark only once
+# start-up left it free kept it 0.6 to 1.5 s here; test_hudwindow_x11's attentionGoneWhileBusy
+# times the mark itself against a busy program.
+MARK_SECONDS = 0.6
 
 
 def runs_wanted():
@@ -148,10 +156,11 @@ def check_shown(s, when, main, overlays):
 
 class FirstShows(threading.Thread):
     """Reads the WM_STATE and _NET_WM_STATE of every overlay window every 100 ms from the program's
-    start on, until halted: the windows seen, when each was first Normal, and every look at which
-    a window the manager holds (on its client list, Normal or Iconic) was not off the task bar and
-    pager or asked for attention. A manager that hides a tool window it has just shown, and shows it again a moment
-    later, is seen only this way: a look now and then finds it shown both times."""
+    start on, until halted, each from the moment the manager holds it (on its client list): the
+    windows seen, when each was first Normal, and every look at which a window the manager holds
+    (Normal or Iconic) was not off the task bar and pager or asked for attention. A manager that
+    hides a tool window it has just shown, and shows it again a moment later, is seen only this
+    way: a look now and then finds it shown both times."""
 
     def __init__(self, limit=300.0):
         super().__init__(daemon=True)
@@ -160,6 +169,7 @@ class FirstShows(threading.Thread):
         self.first = {}  # window -> seconds since start of its first Normal
         self.first_place = {}  # window -> x, y, width, height at its first Normal
         self.listed = {}  # window -> [(seconds since start, what was wrong)]
+        self.marked = {}  # window -> {number of a look that found it asking for attention: seconds since start}
         self.watched = 0.0
         self.error = None
         self.halt = threading.Event()
@@ -170,11 +180,16 @@ class FirstShows(threading.Thread):
             skips = [x.atom("_NET_WM_STATE_SKIP_TASKBAR"), x.atom("_NET_WM_STATE_SKIP_PAGER")]
             attention = x.atom("_NET_WM_STATE_DEMANDS_ATTENTION")
             try:
+                look = 0
                 while not self.halt.is_set() and self.watched < self.limit:
                     now = time.time() - start
-                    # What task bars and pagers list: the windows the manager holds.
+                    look += 1
+                    # What task bars and pagers list: the windows the manager holds. The overlays
+                    # among them are found by name at each look, which a walk of the whole tree of
+                    # windows would make too slow on a loaded machine to see how long a state lasts.
                     managed = set(x.prop(x.root, "_NET_CLIENT_LIST") or [])
-                    for wid in set(x.named("Form")) | set(self.changes):
+                    found = {wid for wid in managed if wid not in self.changes and x.prop(wid, "WM_NAME") == b"Form"}
+                    for wid in found | set(self.changes):
                         state = x.wm_state(wid)
                         seen = self.changes.setdefault(wid, [])
                         if not seen or seen[-1][1] != state:
@@ -190,12 +205,26 @@ class FirstShows(threading.Thread):
                         # new window is caught by the windows the overlays started with.
                         if wid in managed and state in ("Normal", "Iconic") and states and wrong:
                             self.listed.setdefault(wid, []).append((now, " and ".join(wrong)))
+                            if attention in states:
+                                self.marked.setdefault(wid, {})[look] = now
                     self.watched = now
                     time.sleep(0.1)
             finally:
                 x.close()
         except Exception as e:  # reported by the check that reads the result
             self.error = e
+
+    def marked_on_end(self, wid):
+        """For each run of looks in a row that found the window asking for attention, the seconds
+        from the first of them to the last."""
+        marked, spans = self.marked.get(wid, {}), []
+        for look in sorted(marked):
+            if look - 1 in marked:
+                spans[-1] = marked[look] - first
+            else:
+                first = marked[look]
+                spans.append(0.0)
+        return spans
 
     def sequence(self, wid):
         return ", ".join("%s %.1fs" % (state, t) for t, state in self.changes.get(wid, []))
@@ -218,19 +247,17 @@ def check_watched(s, when, watch, overlays):
     for wid, looks in sorted(watch.listed.items()):
         label = names.get(wid) or earlier_window(wid, watch.first_place.get(wid))
         # Kwin and mutter mark a window they map beside another program's active one as asking for
-        # attention, which the program takes off as soon as it hears of it: seen at one look at
-        # most each time the window is mapped, and at its first map, while the program is still
-        # starting up, for as long as that takes it.
-        first = watch.first.get(wid, 0.0)
+        # attention, and the program takes it off as soon as the server shows it, busy starting up
+        # or not: a look may find the mark just after a map, the first one too, but looks in a row
+        # find it no longer than the manager takes to follow the request.
         listed = [(t, what) for t, what in looks if what != "demands attention"]
-        lasting = [t for t, what in looks if what == "demands attention" and t - first > 1.0 and
-                   any(0 < t - u <= 0.25 for u, w in looks if w == what)]
+        lasting = [t for t in watch.marked_on_end(wid) if t > MARK_SECONDS]
         if len(listed) < len(looks):
             print("      %s: %s asked for attention at %d looks (%s)"
                   % (when, label, len(looks) - len(listed), ", ".join("%.1f s" % t for t, _ in looks)))
         s.check(not listed and not lasting, "%s: %s is never listed, nor left asking for attention (%d looks listed, "
-                "%d with attention kept since the look before; the first at %.1f s: %s)"
-                % (when, label, len(listed), len(lasting), looks[0][0], looks[0][1]))
+                "the mark seen on end for more than %.1f s %d times; the first look at %.1f s: %s)"
+                % (when, label, len(listed), MARK_SECONDS, len(lasting), looks[0][0], looks[0][1]))
 
 
 def earlier_window(wid, place):
@@ -426,6 +453,8 @@ def one_run(s, number, game):
 
 
 def body(s):
+    # A day's backlog, read at start-up as the overlays are first shown: the program is busy then.
+    s.fakegame("backlog", s.game, "Hero", "--lines", str(BACKLOG))
     s.fakegame("append", s.game, "Hero", "Hero: hello")
     s.write_settings("Hero", "STARTALWAYSONTOP=[1]\nMAINWINDOWSETTINGS=[%s,1,1]\n" % MAIN +
                      "".join("%s=[%s,1,1,%s]\n" % (key, place, through)

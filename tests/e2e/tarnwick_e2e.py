@@ -98,21 +98,6 @@ class XServer:
             self.x.XFree(children)
         return parent.value, found
 
-    def named(self, name, depth=4):
-        """Every window whose WM_NAME is `name`, frames and their insides searched too."""
-        found, level = [], [self.root]
-        for _ in range(depth):
-            below = []
-            for wid in level:
-                t = self.tree(wid)
-                if t:
-                    below.extend(t[1])
-            for wid in below:
-                if self.prop(wid, "WM_NAME") == name.encode():
-                    found.append(wid)
-            level = below
-        return found
-
     def wm_state(self, wid):
         """The ICCCM state the manager set: Normal, Iconic, Withdrawn, none (not set) or gone."""
         items = self.prop(wid, "WM_STATE")

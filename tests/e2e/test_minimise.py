@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Minimising the main window hides the visible overlays; restoring it brings back exactly
 those, and none that was hidden before, in the windows they started with, twice over, with
-stay-on-top off: below other windows. Watched from its creation, no overlay window is ever listed
-on a task bar or pager or left asking for attention."""
+stay-on-top off: below other windows. Watched from the moment the manager holds it, no overlay
+window is ever listed on a task bar or pager or left asking for attention."""
 import time
 
 from overlays_over_desktops import FirstShows, check_watched

@@ -3,12 +3,18 @@
 // keeps its desktop, place and stacking whatever the window manager and the display scale.
 
 #include "hud/hudwindow.h"
+#include "platform/windowkeeper.h"
 #include "testsupport.h"
 #include "xtestsupport.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -263,6 +269,93 @@ public:
     xcb_window_t window = 0;
 };
 
+// The other program lies under where the overlay shows, as the game lies under every overlay,
+// and has the focus.
+bool isActive(const otherProgramWindow &other)
+{
+    return xtest::xprop({"-root", "_NET_ACTIVE_WINDOW"})
+        .contains(QString::number(other.window, 16).prepend("0x"));
+}
+
+bool activeUnderOverlay(const otherProgramWindow &other)
+{
+    if (!xtest::waitFor([&] { return xtest::serverViewable(other.window); }))
+        return false;
+    const QRect under = QRect(xtest::toDevice(overlayGeometry.topLeft() - QPoint(60, 60)),
+                              xtest::toDevice(overlayGeometry.bottomRight() + QPoint(60, 60)));
+    const uint32_t place[] = {uint32_t(under.x()), uint32_t(under.y()), uint32_t(under.width()),
+                              uint32_t(under.height())};
+    xcb_configure_window(other.connection, other.window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         place);
+    xcb_flush(other.connection);
+    xtest::wmctrl({"-i", "-a", QString::number(other.window)});
+    xtest::settle(500);
+    return xtest::waitFor([&] { return isActive(other); });
+}
+
+// Reads a window's states every few milliseconds on a connection and a thread of its own, so it
+// sees them while the GUI thread serves nothing: how long the attention mark stood at a stretch.
+class attentionPoll
+{
+public:
+    explicit attentionPoll(WId window)
+        : window(xcb_window_t(window)), connection(xcb_connect(nullptr, nullptr)),
+          states(xtest::atomNamed(connection, "_NET_WM_STATE")),
+          mark(xtest::atomNamed(connection, "_NET_WM_STATE_DEMANDS_ATTENTION")), poller([this] { run(); })
+    {
+    }
+    ~attentionPoll()
+    {
+        stop();
+        xcb_disconnect(connection);
+    }
+    void stop()
+    {
+        halt = true;
+        if (poller.joinable())
+            poller.join();
+    }
+
+    int looks = 0;
+    int marked = 0;
+    qint64 longestMs = 0;
+
+private:
+    void run()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 since = -1;
+        while (!halt) {
+            auto *reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, states, XCB_ATOM_ATOM, 0, 64), nullptr);
+            const auto *atoms =
+                reply ? static_cast<const xcb_atom_t *>(xcb_get_property_value(reply)) : nullptr;
+            const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+            const bool on = std::find(atoms, atoms + count, mark) != atoms + count;
+            free(reply);
+            ++looks;
+            if (!on) {
+                since = -1;
+            } else {
+                ++marked;
+                if (since < 0)
+                    since = clock.elapsed();
+                longestMs = qMax(longestMs, clock.elapsed() - since);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    const xcb_window_t window;
+    xcb_connection_t *const connection;
+    const xcb_atom_t states, mark;
+    std::atomic<bool> halt{false};
+    std::thread poller;
+};
+
 const QString wentThrough("below 1 left 1 right, overlay 0 presses 0 menus");
 const QString taken("below 0 left 0 right, overlay 2 presses 1 menus");
 
@@ -304,6 +397,7 @@ private slots:
     void oneNativeWindowForLife_data();
     void oneNativeWindowForLife();
     void floatsOverAnotherProgram();
+    void attentionGoneWhileBusy();
 
 private:
     std::unique_ptr<workingFolder> folder;
@@ -1030,24 +1124,8 @@ void testHudWindowX11::floatsOverAnotherProgram()
 {
     XTEST_REQUIRE_X11();
     otherProgramWindow other;
-    QVERIFY(xtest::waitFor([&] { return xtest::serverViewable(other.window); }));
-    // Over where the overlay shows, as the game lies under every overlay.
-    const QRect under = QRect(xtest::toDevice(overlayGeometry.topLeft() - QPoint(60, 60)),
-                              xtest::toDevice(overlayGeometry.bottomRight() + QPoint(60, 60)));
-    const uint32_t place[] = {uint32_t(under.x()), uint32_t(under.y()), uint32_t(under.width()),
-                              uint32_t(under.height())};
-    xcb_configure_window(other.connection, other.window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         place);
-    xcb_flush(other.connection);
-    xtest::wmctrl({"-i", "-a", QString::number(other.window)});
-    xtest::settle(500);
-    const auto otherActive = [&] {
-        return xtest::xprop({"-root", "_NET_ACTIVE_WINDOW"})
-            .contains(QString::number(other.window, 16).prepend("0x"));
-    };
-    QVERIFY(xtest::waitFor(otherActive));
+    QVERIFY(activeUnderOverlay(other));
+    const auto otherActive = [&] { return isActive(other); };
 
     overlayProbe overlay;
     overlay.setOnTop(true);
@@ -1077,6 +1155,35 @@ void testHudWindowX11::floatsOverAnotherProgram()
     QCOMPARE(wmStateOf(id), 1u);
     QVERIFY(overlayShows(overlay));
     QVERIFY(!hasState(overlay, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
+// Kwin and mutter mark an overlay they map beside another program's active window as asking for
+// attention. At start-up the program shows the overlays and goes on reading the chat log before it
+// serves any event; the mark is gone all the same, within the manager's own time to take the request.
+void testHudWindowX11::attentionGoneWhileBusy()
+{
+    XTEST_REQUIRE_X11();
+    otherProgramWindow other;
+    QVERIFY(activeUnderOverlay(other));
+
+    overlayProbe overlay;
+    overlay.setOnTop(true);
+    windowKeeper::makeNative(&overlay);
+    attentionPoll poll(xtest::nativeId(&overlay));
+    overlay.show();
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 2000) {
+    }
+    poll.stop();
+    qInfo("the mark stood at %d of %d looks, at most %lld ms on end", poll.marked, poll.looks,
+          poll.longestMs);
+    QVERIFY2(poll.longestMs < 300, qPrintable(QString("%1 ms").arg(poll.longestMs)));
+    QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
+    QVERIFY(!hasState(overlay, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_SKIP_TASKBAR"));
+    QVERIFY(hasState(overlay, "_NET_WM_STATE_SKIP_PAGER"));
+    QVERIFY(isActive(other));
 }
 
 QTEST_MAIN(testHudWindowX11)
