@@ -1178,7 +1178,9 @@ void testHudWindowX11::attentionGoneWhileBusy()
     poll.stop();
     qInfo("the mark stood at %d of %d looks, at most %lld ms on end", poll.marked, poll.looks,
           poll.longestMs);
-    QVERIFY2(poll.longestMs < 300, qPrintable(QString("%1 ms").arg(poll.longestMs)));
+    // A loaded manager takes a tenth of a second and more to follow the request; a mark answered
+    // only once the program is free again stands the whole two seconds.
+    QVERIFY2(poll.longestMs < 600, qPrintable(QString("%1 ms").arg(poll.longestMs)));
     QVERIFY(xtest::waitFor([&] { return overlayShows(overlay); }));
     QVERIFY(!hasState(overlay, "_NET_WM_STATE_DEMANDS_ATTENTION"));
     QVERIFY(hasState(overlay, "_NET_WM_STATE_SKIP_TASKBAR"));
