@@ -475,7 +475,8 @@ private:
     // frame is taken off, by a manager that takes a window on anew (fluxbox); an overlay's skip
     // states dropped by a late withdrawal (openbox and mutter at a display scale)
     // (lostStackingAskedForAgain, windowLetGoByTheManager, floatsOverAnotherProgram). The attention
-    // mark a manager puts on an overlay is attentionWatch's.
+    // mark a manager puts on an overlay is attentionWatch's to take off at once; a look that still
+    // finds it, where that watch could not start, takes it off too.
     void keepStates(const xserver::window &shown)
     {
         const auto holds = [&](xcb_atom_t state) { return shown.states.contains(state); };
@@ -488,6 +489,8 @@ private:
         const xcb_atom_t taskbar = ewmh->_NET_WM_STATE_SKIP_TASKBAR, pager = ewmh->_NET_WM_STATE_SKIP_PAGER;
         if (askAgain(requests.lists, !holds(taskbar) || !holds(pager)))
             xserver::requestStates(id(), XCB_EWMH_WM_STATE_ADD, taskbar, pager);
+        if (askAgain(requests.attention, holds(ewmh->_NET_WM_STATE_DEMANDS_ATTENTION)))
+            xserver::requestStates(id(), XCB_EWMH_WM_STATE_REMOVE, ewmh->_NET_WM_STATE_DEMANDS_ATTENTION);
     }
 
     // Click-through is an empty input shape on the client, which Qt gives it. Some managers copy
@@ -556,7 +559,7 @@ private:
     std::optional<record> asked;
     struct
     {
-        int place = 0, correction = 0, stacking = 0, lists = 0;
+        int place = 0, correction = 0, stacking = 0, lists = 0, attention = 0;
     } requests;
     int looks = 0, remaps = 0;
     bool remapping = false;
